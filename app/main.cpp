@@ -1,1 +1,22 @@
-int main() { return 0; }
+// quibo: the game. Plays in a window, or runs headless for tests, replays and screenshots.
+#include <cstdio>
+
+#include "engine/platform/App.h"
+#include "game/GameTypes.h"
+
+int main(int argc, char** argv) {
+    quibo::AppOptions options;
+    std::string error;
+    int parsed = quibo::App::ParseArgs(argc, argv, options, error);
+    if (parsed == 2) {
+        std::fputs(quibo::App::Usage().c_str(), stdout);
+        return 0;
+    }
+    if (parsed == 1) {
+        std::fprintf(stderr, "quibo: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.scene.empty()) options.scene = "Playground";
+    quibo::RegisterGameTypes();
+    return quibo::App::Run(options);
+}

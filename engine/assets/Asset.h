@@ -1,0 +1,96 @@
+#pragma once
+// Shared, named data loaded once: sprites, prefabs, sprite groups, clips, materials.
+// Asset<T> is what a component field holds; scene data names the asset by its path.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <utility>
+
+#include "engine/core/FieldCodec.h"
+
+namespace quibo {
+
+template <class T>
+class Asset {
+public:
+    Asset() = default;
+    Asset(std::shared_ptr<T> ptr, std::string name) : _ptr(std::move(ptr)), _name(std::move(name)) {}
+    T* Get() const { return _ptr.get(); }
+    T* operator->() const { return _ptr.get(); }
+    T& operator*() const { return *_ptr; }
+    explicit operator bool() const { return static_cast<bool>(_ptr); }
+    const std::string& Name() const { return _name; }
+    const std::shared_ptr<T>& Shared() const { return _ptr; }
+    friend bool operator==(const Asset& a, const Asset& b) { return a._ptr == b._ptr; }
+
+private:
+    std::shared_ptr<T> _ptr;
+    std::string _name;
+};
+
+/// Loaders by asset type; loaded assets are cached by (type, name). Thread-safe: scenes load
+/// in the background.
+class AssetRegistry {
+public:
+    template <class T>
+    using Loader = std::function<std::shared_ptr<T>(const std::string& name, std::string& error)>;
+
+    template <class T>
+    static void RegisterLoader(Loader<T> loader) {
+        std::lock_guard lock(Mutex());
+        Loaders()[std::type_index(typeid(T))] = [loader](const std::string& name, std::string& error) {
+            return std::static_pointer_cast<void>(loader(name, error));
+        };
+    }
+
+    /// The cached asset or a freshly loaded one; empty with `error` set when it cannot be loaded.
+    template <class T>
+    static Asset<T> Load(const std::string& name, std::string* error = nullptr) {
+        std::string err;
+        auto ptr = std::static_pointer_cast<T>(LoadErased(std::type_index(typeid(T)), name, err));
+        if (error) *error = err;
+        if (!ptr) return {};
+        return Asset<T>(ptr, name);
+    }
+
+    /// Puts an asset made in code under a name (tests, run-time assets).
+    template <class T>
+    static Asset<T> Add(const std::string& name, std::shared_ptr<T> asset) {
+        std::lock_guard lock(Mutex());
+        Cache()[{std::type_index(typeid(T)), name}] = asset;
+        return Asset<T>(asset, name);
+    }
+
+    /// Drops every cached asset (loaders stay).
+    static void ClearCache();
+
+private:
+    using ErasedLoader = std::function<std::shared_ptr<void>(const std::string&, std::string&)>;
+    static std::shared_ptr<void> LoadErased(std::type_index type, const std::string& name, std::string& error);
+    static std::recursive_mutex& Mutex();
+    static std::map<std::type_index, ErasedLoader>& Loaders();
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache();
+};
+
+template <class T>
+struct FieldCodec<Asset<T>> {
+    static nlohmann::json Write(const Asset<T>& a, SaveContext&) {
+        if (!a) return nullptr;
+        return a.Name();
+    }
+    static void Read(Asset<T>& a, const nlohmann::json& j, LoadContext& ctx) {
+        if (j.is_null()) {
+            a = {};
+            return;
+        }
+        if (!j.is_string()) ctx.Fail("expected an asset name, got " + JsonTypeName(j));
+        std::string error;
+        a = AssetRegistry::Load<T>(j.get<std::string>(), &error);
+        if (!a) ctx.Fail("cannot load asset \"" + j.get<std::string>() + "\": " + error);
+    }
+};
+
+}  // namespace quibo

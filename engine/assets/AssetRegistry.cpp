@@ -1,0 +1,41 @@
+#include "engine/assets/Asset.h"
+
+namespace quibo {
+
+std::recursive_mutex& AssetRegistry::Mutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+
+std::map<std::type_index, AssetRegistry::ErasedLoader>& AssetRegistry::Loaders() {
+    static std::map<std::type_index, ErasedLoader> loaders;
+    return loaders;
+}
+
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& AssetRegistry::Cache() {
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+    return cache;
+}
+
+void AssetRegistry::ClearCache() {
+    std::lock_guard lock(Mutex());
+    Cache().clear();
+}
+
+std::shared_ptr<void> AssetRegistry::LoadErased(std::type_index type, const std::string& name, std::string& error) {
+    // Recursive: loading a prefab or a sprite group loads the assets it names.
+    std::lock_guard lock(Mutex());
+    auto key = std::make_pair(type, name);
+    if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+    auto loader = Loaders().find(type);
+    if (loader == Loaders().end()) {
+        error = "no loader for this kind of asset";
+        return nullptr;
+    }
+    std::shared_ptr<void> asset = loader->second(name, error);
+    if (asset) Cache()[key] = asset;
+    else if (error.empty()) error = "not found";
+    return asset;
+}
+
+}  // namespace quibo

@@ -1,0 +1,94 @@
+#include "engine/assets/EventList.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace quibo {
+
+static Component* FindComponentOfType(Object& o, const ComponentType* type) {
+    for (const auto& c : o.Components())
+        if (c->Type() == type && c->IsAlive()) return c.get();
+    return nullptr;
+}
+
+void EventList::Invoke() const {
+    // Copy: a call may change the list's owner.
+    std::vector<BoundCall> snapshot = calls;
+    for (const BoundCall& call : snapshot) {
+        Object* target = call.target.Get();
+        if (!target || !call.operation) continue;
+        Component* c = FindComponentOfType(*target, call.type);
+        if (!c) continue;
+        LoadContext ctx;
+        ctx.file = "(event)";
+        ctx.objectPath = target->Path();
+        ctx.field = call.operation->name;
+        try {
+            call.operation->invoke(*c, call.argument, ctx);
+        } catch (const LoadError& e) {
+            Log::Error(e.what());
+        }
+    }
+}
+
+bool InvokeOperation(Object& object, std::string_view name, const nlohmann::json& argument) {
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+        Component* c = object.Components()[i].get();
+        if (!c->Type()) continue;
+        if (const OperationInfo* op = c->Type()->FindOperation(name)) {
+            LoadContext ctx;
+            ctx.file = "(event)";
+            ctx.objectPath = object.Path();
+            ctx.field = std::string(name);
+            try {
+                op->invoke(*c, argument, ctx);
+            } catch (const LoadError& e) {
+                Log::Error(e.what());
+            }
+            return true;
+        }
+    }
+    Log::Warning("No operation " + std::string(name) + " on " + object.Path());
+    return false;
+}
+
+nlohmann::json FieldCodec<EventList>::Write(const EventList& e, SaveContext& ctx) {
+    nlohmann::json a = nlohmann::json::array();
+    for (const auto& call : e.calls) {
+        nlohmann::json c;
+        c["target"] = FieldCodec<Ref<Object>>::Write(call.target, ctx);
+        c["type"] = call.type ? call.type->name : "";
+        c["op"] = call.operation ? call.operation->name : "";
+        if (!call.argument.is_null()) c["arg"] = call.argument;
+        a.push_back(c);
+    }
+    return a;
+}
+
+void FieldCodec<EventList>::Read(EventList& e, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("expected a list of {\"target\", \"type\", \"op\"}");
+    e.calls.clear();
+    e.calls.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+        const auto& entry = j[i];
+        LoadContext element = ctx;
+        element.field = ctx.field + "[" + std::to_string(i) + "]";
+        if (!entry.is_object() || !entry.contains("type") || !entry.contains("op") || !entry.contains("target"))
+            element.Fail("expected {\"target\", \"type\", \"op\"}");
+        if (!entry["type"].is_string() || !entry["op"].is_string()) element.Fail("\"type\" and \"op\" must be strings");
+        const ComponentType* type = TypeRegistry::Find(entry["type"].get<std::string>());
+        if (!type) element.Fail("unknown component type \"" + entry["type"].get<std::string>() + "\"");
+        const OperationInfo* op = type->FindOperation(entry["op"].get<std::string>());
+        if (!op) element.Fail("\"" + type->name + "\" has no operation \"" + entry["op"].get<std::string>() + "\"");
+        BoundCall& call = e.calls[i];
+        call.type = type;
+        call.operation = op;
+        call.argument = entry.contains("arg") ? entry["arg"] : nlohmann::json();
+        if (op->arity == 1 && call.argument.is_null()) element.Fail("operation \"" + op->name + "\" needs an \"arg\"");
+        FieldCodec<Ref<Object>>::Read(call.target, entry["target"], element);
+    }
+}
+
+}  // namespace quibo

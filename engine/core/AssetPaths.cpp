@@ -1,0 +1,51 @@
+#include "engine/core/AssetPaths.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#ifndef QUIBO_SOURCE_ASSET_DIR
+#define QUIBO_SOURCE_ASSET_DIR "assets"
+#endif
+#ifndef QUIBO_BUILD_ASSET_DIR
+#define QUIBO_BUILD_ASSET_DIR "build/assets"
+#endif
+
+namespace quibo {
+
+static std::vector<std::string>& MutableRoots() {
+    static std::vector<std::string> roots = [] {
+        std::vector<std::string> r;
+        if (const char* env = std::getenv("QUIBO_ASSET_DIR"); env && *env) r.emplace_back(env);
+        r.emplace_back(QUIBO_BUILD_ASSET_DIR);
+        r.emplace_back(QUIBO_SOURCE_ASSET_DIR);
+        return r;
+    }();
+    return roots;
+}
+
+const std::vector<std::string>& AssetPaths::Roots() { return MutableRoots(); }
+std::string AssetPaths::SourceRoot() { return QUIBO_SOURCE_ASSET_DIR; }
+std::string AssetPaths::BuildRoot() { return QUIBO_BUILD_ASSET_DIR; }
+
+void AssetPaths::AddRoot(const std::string& dir) {
+    auto& roots = MutableRoots();
+    roots.insert(roots.begin(), dir);
+}
+
+std::string AssetPaths::Resolve(std::string_view relative) {
+    std::filesystem::path rel(relative);
+    if (rel.is_absolute()) return std::string(relative);
+    std::error_code ec;
+    for (const auto& root : Roots()) {
+        std::filesystem::path p = std::filesystem::path(root) / rel;
+        if (std::filesystem::exists(p, ec)) return p.string();
+    }
+    return (std::filesystem::path(QUIBO_SOURCE_ASSET_DIR) / rel).string();
+}
+
+bool AssetPaths::Exists(std::string_view relative) {
+    std::error_code ec;
+    return std::filesystem::exists(Resolve(relative), ec);
+}
+
+}  // namespace quibo

@@ -1,0 +1,97 @@
+#pragma once
+// A behaviour attached to an object. The scene calls the hooks; game code overrides them.
+// Order per frame: physics steps (FixedUpdate, then the step, then contact hooks), Update,
+// routines, LateUpdate, draw, deferred destruction. Start runs once before the first
+// FixedUpdate/Update, in the type's execution order.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Lifetime.h"
+#include "engine/core/Routine.h"
+
+namespace quibo {
+
+class Object;
+class Transform;
+class Scene;
+struct GameTime;
+struct ComponentType;
+class Collider2D;
+struct Collision2D;
+
+class Component : public Lifetime {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    Object& GetObject() const { return *_object; }
+    Transform& GetTransform() const;
+    Scene& GetScene() const;
+    const GameTime& Time() const;
+
+    bool Enabled() const { return _enabled; }
+    /// Enabling or disabling calls OnEnable/OnDisable when the object is active. Routines go on.
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+
+    /// The reflected type (name, fields, operations) this component was registered as; null if unregistered.
+    const ComponentType* Type() const { return _type; }
+    const std::string& TypeName() const;
+
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+
+    // ---- routines (owned by this component; deactivating the object ends them) ----
+    /// Runs `routine` at once up to its first wait. Refused (warning, empty handle) on an inactive object.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // ---- lifecycle hooks ----
+    /// Creation hook: once, when the object is first active after load or clone (fields are set).
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDestroy() {}
+
+    // ---- contact hooks, dispatched after each physics step ----
+    virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerStay2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
+    virtual void OnCollisionEnter2D(const Collision2D& /*collision*/) {}
+    virtual void OnCollisionStay2D(const Collision2D& /*collision*/) {}
+    virtual void OnCollisionExit2D(const Collision2D& /*collision*/) {}
+
+private:
+    friend class Object;
+    friend class Scene;
+    Object* _object = nullptr;
+    const ComponentType* _type = nullptr;
+    uint64_t _sequence = 0;  // creation order, ties in execution order
+    int _executionOrder = 0;
+    bool _enabled = true;
+    bool _awakened = false;
+    bool _started = false;
+    bool _enabledCalled = false;  // OnEnable delivered and OnDisable not yet
+    bool _destroyPending = false;
+    bool _inStartQueue = false;
+};
+
+}  // namespace quibo
+
+#include "engine/core/Object.h"
+
+namespace quibo {
+template <class T> T* Component::GetComponent() const { return _object->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
+    return _object->GetComponentInParent<T>(includeInactive);
+}
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+    return _object->GetComponentInChildren<T>(includeInactive);
+}
+}  // namespace quibo

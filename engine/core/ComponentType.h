@@ -1,0 +1,57 @@
+#pragma once
+// What reflection knows of a component type: its name, execution order, tunable fields,
+// read-only properties and bound operations. Scene loading, editor-bound events, animation
+// events, cloning and the state dump all go through this one description.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace quibo {
+
+class Component;
+struct LoadContext;
+struct SaveContext;
+
+struct FieldInfo {
+    std::string name;
+    std::function<nlohmann::json(const Component&, SaveContext&)> write;
+    std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
+};
+
+struct PropertyInfo {
+    std::string name;
+    std::function<nlohmann::json(const Component&, SaveContext&)> get;
+};
+
+struct OperationInfo {
+    std::string name;
+    int arity = 0;  // 0 or 1
+    std::function<void(Component&, const nlohmann::json& argument, LoadContext&)> invoke;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    int executionOrder = 0;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<PropertyInfo> properties;
+    std::vector<OperationInfo> operations;
+
+    const FieldInfo* FindField(std::string_view n) const {
+        for (const auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+    const OperationInfo* FindOperation(std::string_view n) const {
+        for (const auto& o : operations)
+            if (o.name == n) return &o;
+        return nullptr;
+    }
+};
+
+}  // namespace quibo

@@ -1,0 +1,56 @@
+#pragma once
+// The app shell: runs a scene in a window with real time, or headless at a fixed frame time
+// with scripted input, as fast as the machine allows.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Scene.h"
+
+namespace quibo {
+
+struct AppOptions {
+    bool headless = false;
+    std::string scene;
+    long frames = 0;  // headless: frames to run; windowed: 0 = until quit
+    double fps = 60;
+    int width = 1280;
+    int height = 720;
+    std::string inputFile;
+    std::string recordFile;
+    std::string screenshotFile;
+    std::string dumpFile;
+    std::string dataDir;
+    std::string logFile;
+    std::string audioOut;
+};
+
+/// Services that engine modules plug into the shell (drawing, audio), so the shell stays small.
+struct AppServices {
+    /// Opens the window or the headless render target; false if it cannot.
+    std::function<bool(const AppOptions&)> openDisplay;
+    /// Presents the frame that the scene just drew.
+    std::function<void()> present;
+    /// Handles one SDL event (window resize, fullscreen keys); the shell handles pointer and quit.
+    std::function<void(const void* sdlEvent)> handleEvent;
+    /// Writes the last frame as PNG.
+    std::function<bool(const std::string& path)> screenshot;
+    std::function<void()> closeDisplay;
+    /// Audio: start (headless: offline, writing `audioOut` if set), advance by a frame, stop.
+    std::function<void(const AppOptions&)> openAudio;
+    std::function<void(double seconds)> advanceAudio;
+    std::function<void()> closeAudio;
+};
+
+class App {
+public:
+    /// 0: run; 1: bad arguments (message in `error`); 2: help was asked for.
+    static int ParseArgs(int argc, char** argv, AppOptions& out, std::string& error);
+    static std::string Usage();
+    static AppServices& Services();
+
+    /// Runs until the frame count is reached or the player quits; returns the exit code.
+    static int Run(const AppOptions& options);
+};
+
+}  // namespace quibo

@@ -1,0 +1,5 @@
+#pragma once
+namespace quibo {
+/// Registers every game component type and game asset loader (idempotent). One line per type.
+void RegisterGameTypes();
+}  // namespace quibo

@@ -1,0 +1,10 @@
+#include "game/creature/BodyType.h"
+
+namespace quibo {
+
+const char* BodyTypeName(BodyType type) {
+    int i = static_cast<int>(type);
+    return (i >= 0 && i < kBodyTypeCount) ? detail::kBodyTypeNames[i] : "";
+}
+
+}  // namespace quibo

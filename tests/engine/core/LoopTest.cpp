@@ -1,0 +1,221 @@
+// The frame loop: callback order, start steps by execution order, physics steps per frame,
+// activation, deferred destruction and empty refs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace quibo {
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Probe : public Component {
+public:
+    std::string label = "probe";
+    static void Reflect(TypeBuilder<Probe>& t) { t.Field("label", &Probe::label); }
+    void Awake() override { g_calls.push_back(label + ".Awake"); }
+    void OnEnable() override { g_calls.push_back(label + ".OnEnable"); }
+    void OnDisable() override { g_calls.push_back(label + ".OnDisable"); }
+    void Start() override { g_calls.push_back(label + ".Start"); }
+    void FixedUpdate() override { g_calls.push_back(label + ".FixedUpdate"); }
+    void Update() override { g_calls.push_back(label + ".Update"); }
+    void LateUpdate() override { g_calls.push_back(label + ".LateUpdate"); }
+    void OnDestroy() override { g_calls.push_back(label + ".OnDestroy"); }
+};
+
+class EarlyProbe : public Probe {
+public:
+    static void Reflect(TypeBuilder<EarlyProbe>& t) {
+        t.Inherit<Probe>();
+        t.ExecutionOrder(-100);
+    }
+};
+
+struct StepCounter : SceneSystem {
+    explicit StepCounter(Scene&) {}
+    void FixedStep(float) override { g_calls.push_back("physics"); }
+    void Draw() override { g_calls.push_back("draw"); }
+};
+
+class LoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TypeRegistry::Register<Probe>("Probe");
+        TypeRegistry::Register<EarlyProbe>("EarlyProbe");
+        g_calls.clear();
+    }
+    std::vector<std::string> Take() {
+        auto c = g_calls;
+        g_calls.clear();
+        return c;
+    }
+};
+
+TEST_F(LoopTest, HooksRunInFrameOrder) {
+    Scene scene;
+    scene.System<StepCounter>();
+    Object& o = scene.CreateObjectUnadopted("A");
+    o.AddComponent<Probe>()->label = "a";
+    scene.Adopt(o);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+
+    scene.Frame(0.02f, 0.02f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "a.FixedUpdate", "physics", "a.Update", "a.LateUpdate", "draw"}));
+}
+
+TEST_F(LoopTest, StartStepsFollowExecutionOrderThenCreation) {
+    Scene scene;
+    Object& a = scene.CreateObjectUnadopted("A");
+    a.AddComponent<Probe>()->label = "late";
+    Object& b = scene.CreateObjectUnadopted("B");
+    b.AddComponent<EarlyProbe>()->label = "early";
+    scene.Adopt(a);
+    scene.Adopt(b);
+    Take();
+    scene.Frame(0.01f, 0.01f);
+    auto calls = Take();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "early.Start");
+    EXPECT_EQ(calls[1], "late.Start");
+    // Updates follow the same order.
+    EXPECT_EQ(calls[2], "early.Update");
+}
+
+TEST_F(LoopTest, PhysicsStepsPerFrameFollowTheAccumulator) {
+    Scene scene;
+    auto& steps = scene.System<StepCounter>();
+    (void)steps;
+    std::vector<int> perFrame;
+    for (int i = 0; i < 6; ++i) {
+        g_calls.clear();
+        scene.Frame(1.0f / 60.0f, 1.0f / 60.0f);
+        perFrame.push_back(static_cast<int>(std::count(g_calls.begin(), g_calls.end(), "physics")));
+    }
+    // 60 fps against a 50 Hz step: five steps in six frames.
+    EXPECT_EQ(perFrame, (std::vector<int>{0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(scene.Time().physicsStepCount, 5u);
+
+    // A long hitch is clamped instead of snowballing.
+    g_calls.clear();
+    scene.Frame(5.0f, 5.0f);
+    int burst = static_cast<int>(std::count(g_calls.begin(), g_calls.end(), "physics"));
+    EXPECT_LE(burst, static_cast<int>(scene.Time().maximumDeltaTime / scene.Time().fixedDeltaTime) + 1);
+}
+
+TEST_F(LoopTest, InactiveObjectsGetNoHooksUntilActivated) {
+    Scene scene;
+    Object& parent = scene.CreateObjectUnadopted("Parent");
+    Object& child = scene.CreateObjectUnadopted("Child", &parent.GetTransform());
+    child.AddComponent<Probe>()->label = "c";
+    parent.SetActive(false);
+    scene.Adopt(parent);
+    scene.Frame(0.02f, 0.02f);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    EXPECT_TRUE(child.ActiveSelf());
+
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    parent.SetActive(false);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable"}));
+}
+
+TEST_F(LoopTest, DestructionIsDeferredToTheEndOfTheFrame) {
+    Scene scene;
+    Object& o = scene.CreateObject("Doomed");
+    Object& child = scene.CreateObject("Child", &o.GetTransform());
+    auto* p = o.AddComponent<Probe>();
+    p->label = "d";
+    Ref<Object> ref(&o);
+    Ref<Object> childRef(&child);
+    Ref<Probe> compRef(p);
+    scene.Frame(0.02f, 0.02f);
+    Take();
+
+    scene.Destroy(o);
+    EXPECT_TRUE(ref) << "still there until the frame ends";
+    EXPECT_TRUE(o.IsDestroyPending());
+    EXPECT_EQ(scene.Find("Doomed"), nullptr) << "but no longer found";
+    scene.Frame(0.02f, 0.02f);
+    auto calls = Take();
+    EXPECT_EQ(calls.back(), "d.OnDestroy");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "d.Update"), 0) << "a doomed component gets no more updates";
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_EQ(scene.ObjectCount(), 0);
+}
+
+TEST_F(LoopTest, DelayedDestroyWaitsGameTime) {
+    Scene scene;
+    Object& o = scene.CreateObject("Smoke");
+    Ref<Object> ref(&o);
+    scene.Destroy(o, 0.1f);
+    for (int i = 0; i < 5; ++i) scene.Frame(0.02f, 0.02f);
+    EXPECT_FALSE(ref) << "0.1 s at 0.02 s per frame";
+}
+
+TEST_F(LoopTest, ComponentFindingCoversSelfParentsChildrenAndInactive) {
+    Scene scene;
+    Object& root = scene.CreateObject("Root");
+    Object& mid = scene.CreateObject("Mid", &root.GetTransform());
+    Object& leaf = scene.CreateObject("Leaf", &mid.GetTransform());
+    auto* rootProbe = root.AddComponent<Probe>();
+    auto* leafProbe = leaf.AddComponent<EarlyProbe>();
+    EXPECT_EQ(leaf.GetComponentInParent<Probe>(), leafProbe) << "self first";
+    EXPECT_EQ(mid.GetComponentInParent<Probe>(), rootProbe);
+    EXPECT_EQ(root.GetComponentInChildren<EarlyProbe>(), leafProbe);
+    leaf.SetActive(false);
+    EXPECT_EQ(root.GetComponentInChildren<EarlyProbe>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<EarlyProbe>(true), leafProbe);
+    EXPECT_EQ(scene.FindObjectOfType<EarlyProbe>(), nullptr);
+    EXPECT_EQ(scene.FindObjectOfType<EarlyProbe>(true), leafProbe);
+    std::vector<Probe*> all;
+    scene.FindObjectsOfType(all, true);
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_EQ(scene.Find("Root/Mid/Leaf"), &leaf);
+    EXPECT_EQ(leaf.Path(), "Root/Mid/Leaf");
+}
+
+TEST(TransformTest, WorldAndLocalStayConsistentThroughParents) {
+    Scene scene;
+    Object& parent = scene.CreateObject("P");
+    Object& child = scene.CreateObject("C", &parent.GetTransform());
+    parent.GetTransform().SetLocalPosition({10, 0, 1});
+    parent.GetTransform().SetLocalRotation(90);
+    parent.GetTransform().SetLocalScale({2, 2, 1});
+    child.GetTransform().SetLocalPosition({1, 0, 0.5f});
+    Vec3 p = child.GetTransform().Position();
+    EXPECT_NEAR(p.x, 10, 1e-5);
+    EXPECT_NEAR(p.y, 2, 1e-5);
+    EXPECT_NEAR(p.z, 1.5f, 1e-5);
+    child.GetTransform().SetRotation(30);
+    EXPECT_NEAR(child.GetTransform().LocalRotation(), -60, 1e-4);
+    child.GetTransform().SetPosition(Vec3{0, 0, 0});
+    EXPECT_NEAR(child.GetTransform().Position().x, 0, 1e-5);
+    EXPECT_NEAR(child.GetTransform().Position().y, 0, 1e-5);
+
+    // Re-parenting keeps the world pose.
+    Vec3 before = child.GetTransform().Position();
+    child.GetTransform().SetParent(nullptr);
+    EXPECT_NEAR(child.GetTransform().Position().x, before.x, 1e-5);
+    EXPECT_NEAR(child.GetTransform().Rotation(), 30, 1e-4);
+
+    // A mirrored parent turns its children the other way.
+    Object& mirror = scene.CreateObject("M");
+    mirror.GetTransform().SetLocalScale({-1, 1, 1});
+    Object& arm = scene.CreateObject("Arm", &mirror.GetTransform());
+    arm.GetTransform().SetLocalRotation(20);
+    EXPECT_NEAR(arm.GetTransform().Rotation(), -20, 1e-4);
+    arm.GetTransform().SetLocalPosition({1, 0, 0});
+    EXPECT_NEAR(arm.GetTransform().Position().x, -1, 1e-5);
+}
+
+}  // namespace
+}  // namespace quibo
