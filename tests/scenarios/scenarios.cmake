@@ -1,0 +1,29 @@
+# Headless runs of the real executable on small scenes.
+set(QUIBO_SCENARIO_DIR ${CMAKE_CURRENT_SOURCE_DIR}/scenarios)
+set(QUIBO_SCENARIO_OUT ${CMAKE_BINARY_DIR}/scenario-out)
+file(MAKE_DIRECTORY ${QUIBO_SCENARIO_OUT})
+set(QUIBO_SCENARIO_ENV "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QUIBO_ASSET_DIR=${QUIBO_SCENARIO_DIR}")
+
+# Runs a scene for 120 frames with scripted input and writes the state dump.
+add_test(NAME scenario.basics.run
+  COMMAND quibo --headless --scene ${QUIBO_SCENARIO_DIR}/Basics.json --frames 120
+          --input ${QUIBO_SCENARIO_DIR}/basics.input --dump-state ${QUIBO_SCENARIO_OUT}/basics-1.json
+          --data-dir ${QUIBO_SCENARIO_OUT}/data)
+add_test(NAME scenario.basics.rerun
+  COMMAND quibo --headless --scene ${QUIBO_SCENARIO_DIR}/Basics.json --frames 120
+          --input ${QUIBO_SCENARIO_DIR}/basics.input --dump-state ${QUIBO_SCENARIO_OUT}/basics-2.json
+          --data-dir ${QUIBO_SCENARIO_OUT}/data)
+# The same build, scene and input give a bit-identical dump.
+add_test(NAME scenario.basics.deterministic
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${QUIBO_SCENARIO_OUT}/basics-1.json ${QUIBO_SCENARIO_OUT}/basics-2.json)
+set_tests_properties(scenario.basics.run scenario.basics.rerun PROPERTIES ENVIRONMENT "${QUIBO_SCENARIO_ENV}" FIXTURES_SETUP basics)
+set_tests_properties(scenario.basics.deterministic PROPERTIES FIXTURES_REQUIRED basics)
+
+# A scene with bad data: non-zero exit and the one error line.
+add_test(NAME scenario.broken.refused
+  COMMAND quibo --headless --scene ${QUIBO_SCENARIO_DIR}/Broken.json --frames 5)
+set_tests_properties(scenario.broken.refused PROPERTIES ENVIRONMENT "${QUIBO_SCENARIO_ENV}"
+  WILL_FAIL FALSE PASS_REGULAR_EXPRESSION "Broken.json: Thing: components\\[0\\]: unknown component type \"NoSuchComponent\"")
+add_test(NAME scenario.bad-arguments
+  COMMAND quibo --headless --frames nope)
+set_tests_properties(scenario.bad-arguments PROPERTIES WILL_FAIL TRUE)
