@@ -1,6 +1,8 @@
 #include "game/GameTypes.h"
 
 #include "engine/assets/EngineAssets.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/creature/PlayerInput.h"
 
 namespace quibo {
 
@@ -9,6 +11,9 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     RegisterEngineTypes();
+
+    // creature
+    TypeRegistry::Register<PlayerInput>("PlayerInput");
 }
 
 }  // namespace quibo
