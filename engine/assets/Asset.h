@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeindex>
 #include <utility>
 
 #include "engine/core/FieldCodec.h"
@@ -31,6 +30,13 @@ private:
     std::string _name;
 };
 
+/// A key per asset type that, unlike typeid, works while the type is only declared.
+template <class T>
+const void* AssetTypeKey() {
+    static const char key = 0;
+    return &key;
+}
+
 /// Loaders by asset type; loaded assets are cached by (type, name). Thread-safe: scenes load
 /// in the background.
 class AssetRegistry {
@@ -41,7 +47,7 @@ public:
     template <class T>
     static void RegisterLoader(Loader<T> loader) {
         std::lock_guard lock(Mutex());
-        Loaders()[std::type_index(typeid(T))] = [loader](const std::string& name, std::string& error) {
+        Loaders()[AssetTypeKey<T>()] = [loader](const std::string& name, std::string& error) {
             return std::static_pointer_cast<void>(loader(name, error));
         };
     }
@@ -50,7 +56,9 @@ public:
     template <class T>
     static Asset<T> Load(const std::string& name, std::string* error = nullptr) {
         std::string err;
-        auto ptr = std::static_pointer_cast<T>(LoadErased(std::type_index(typeid(T)), name, err));
+        // The aliasing form works with T incomplete, so headers may hold Asset<Sprite> by declaration.
+        std::shared_ptr<void> erased = LoadErased(AssetTypeKey<T>(), name, err);
+        std::shared_ptr<T> ptr(erased, static_cast<T*>(erased.get()));
         if (error) *error = err;
         if (!ptr) return {};
         return Asset<T>(ptr, name);
@@ -60,7 +68,7 @@ public:
     template <class T>
     static Asset<T> Add(const std::string& name, std::shared_ptr<T> asset) {
         std::lock_guard lock(Mutex());
-        Cache()[{std::type_index(typeid(T)), name}] = asset;
+        Cache()[{AssetTypeKey<T>(), name}] = asset;
         return Asset<T>(asset, name);
     }
 
@@ -69,10 +77,10 @@ public:
 
 private:
     using ErasedLoader = std::function<std::shared_ptr<void>(const std::string&, std::string&)>;
-    static std::shared_ptr<void> LoadErased(std::type_index type, const std::string& name, std::string& error);
+    static std::shared_ptr<void> LoadErased(const void* type, const std::string& name, std::string& error);
     static std::recursive_mutex& Mutex();
-    static std::map<std::type_index, ErasedLoader>& Loaders();
-    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& Cache();
+    static std::map<const void*, ErasedLoader>& Loaders();
+    static std::map<std::pair<const void*, std::string>, std::shared_ptr<void>>& Cache();
 };
 
 template <class T>

@@ -7,13 +7,13 @@ std::recursive_mutex& AssetRegistry::Mutex() {
     return m;
 }
 
-std::map<std::type_index, AssetRegistry::ErasedLoader>& AssetRegistry::Loaders() {
-    static std::map<std::type_index, ErasedLoader> loaders;
+std::map<const void*, AssetRegistry::ErasedLoader>& AssetRegistry::Loaders() {
+    static std::map<const void*, ErasedLoader> loaders;
     return loaders;
 }
 
-std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>>& AssetRegistry::Cache() {
-    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache;
+std::map<std::pair<const void*, std::string>, std::shared_ptr<void>>& AssetRegistry::Cache() {
+    static std::map<std::pair<const void*, std::string>, std::shared_ptr<void>> cache;
     return cache;
 }
 
@@ -22,7 +22,7 @@ void AssetRegistry::ClearCache() {
     Cache().clear();
 }
 
-std::shared_ptr<void> AssetRegistry::LoadErased(std::type_index type, const std::string& name, std::string& error) {
+std::shared_ptr<void> AssetRegistry::LoadErased(const void* type, const std::string& name, std::string& error) {
     // Recursive: loading a prefab or a sprite group loads the assets it names.
     std::lock_guard lock(Mutex());
     auto key = std::make_pair(type, name);

@@ -1,9 +1,12 @@
 #include "engine/assets/EngineAssets.h"
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationPlayer.h"
 #include "engine/assets/Asset.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace quibo {
 
@@ -24,6 +27,26 @@ void RegisterEngineTypes() {
             return nullptr;
         }
     });
+    AssetRegistry::RegisterLoader<AnimationClip>([](const std::string& name, std::string& error) -> std::shared_ptr<AnimationClip> {
+        std::string rel = name.ends_with(".json") ? name : name + ".json";
+        std::string path = AssetPaths::Resolve(rel);
+        try {
+            auto clip = std::make_shared<AnimationClip>();
+            std::string stem = rel.substr(rel.find_last_of('/') + 1);
+            clip->name = stem.substr(0, stem.size() - 5);
+            if (!clip->FromJson(SceneFile::ReadJson(path), error)) {
+                error = path + ": " + error;
+                return nullptr;
+            }
+            return clip;
+        } catch (const std::exception& e) {
+            error = e.what();
+            return nullptr;
+        }
+    });
+
+    // ---- component types, one line each ----
+    TypeRegistry::Register<AnimationPlayer>("AnimationPlayer");
 }
 
 }  // namespace quibo

@@ -121,39 +121,82 @@ int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
     return 0;
 }
 
-static void PumpEvents(long frame, InputRecorder& recorder, bool& quit) {
+namespace {
+
+// Window points to drawable pixels (high-DPI screens), origin moved to the bottom-left.
+Vec2 ToScreen(Uint32 windowId, float x, float y) {
+    float scaleX = 1, scaleY = 1;
+    if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            scaleX = static_cast<float>(Screen::Width()) / static_cast<float>(ww);
+            scaleY = static_cast<float>(Screen::Height()) / static_cast<float>(wh);
+        }
+    }
+    return {x * scaleX, static_cast<float>(Screen::Height()) - y * scaleY};
+}
+
+// The finger that acts as the primary button; other fingers are ignored.
+SDL_FingerID g_primaryFinger = 0;
+bool g_fingerDown = false;
+
+void Feed(long frame, InputRecorder& recorder, InputEvent::Kind kind, Vec2 p) {
+    ApplyInputEvent({frame, kind, p});
+    recorder.Record(frame, kind, p);
+}
+
+void PumpEvents(long frame, InputRecorder& recorder, bool& quit) {
     AppServices& services = App::Services();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        auto toScreen = [](int x, int y) { return Vec2(static_cast<float>(x), static_cast<float>(Screen::Height() - y)); };
         switch (e.type) {
             case SDL_QUIT: quit = true; break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;  // touches arrive as finger events
                 bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                Vec2 p = toScreen(e.button.x, e.button.y);
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    InputEvent::Kind k = down ? InputEvent::Kind::Down : InputEvent::Kind::Up;
-                    ApplyInputEvent({frame, k, p});
-                    recorder.Record(frame, k, p);
-                } else if (e.button.button == SDL_BUTTON_RIGHT) {
-                    InputEvent::Kind k = down ? InputEvent::Kind::RightDown : InputEvent::Kind::RightUp;
-                    ApplyInputEvent({frame, k, p});
-                    recorder.Record(frame, k, p);
-                }
+                Vec2 p = ToScreen(e.button.windowID, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    Feed(frame, recorder, down ? InputEvent::Kind::Down : InputEvent::Kind::Up, p);
+                else if (e.button.button == SDL_BUTTON_RIGHT)
+                    Feed(frame, recorder, down ? InputEvent::Kind::RightDown : InputEvent::Kind::RightUp, p);
                 break;
             }
-            case SDL_MOUSEMOTION: {
-                Vec2 p = toScreen(e.motion.x, e.motion.y);
-                ApplyInputEvent({frame, InputEvent::Kind::Move, p});
-                recorder.Record(frame, InputEvent::Kind::Move, p);
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Feed(frame, recorder, InputEvent::Kind::Move,
+                     ToScreen(e.motion.windowID, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Finger positions are normalised to the window.
+                Vec2 p{e.tfinger.x * static_cast<float>(Screen::Width()),
+                       (1.0f - e.tfinger.y) * static_cast<float>(Screen::Height())};
+                if (e.type == SDL_FINGERDOWN) {
+                    if (g_fingerDown) break;
+                    g_fingerDown = true;
+                    g_primaryFinger = e.tfinger.fingerId;
+                    Feed(frame, recorder, InputEvent::Kind::Down, p);
+                } else if (g_fingerDown && e.tfinger.fingerId == g_primaryFinger) {
+                    if (e.type == SDL_FINGERUP) {
+                        g_fingerDown = false;
+                        Feed(frame, recorder, InputEvent::Kind::Up, p);
+                    } else {
+                        Feed(frame, recorder, InputEvent::Kind::Move, p);
+                    }
+                }
                 break;
             }
             default: break;
         }
         if (services.handleEvent) services.handleEvent(&e);
     }
+    SDL_ShowCursor(Pointer::cursorVisible ? SDL_ENABLE : SDL_DISABLE);
 }
+
+}  // namespace
 
 int App::Run(const AppOptions& options) {
     if (!options.logFile.empty() && !Log::SetFile(options.logFile)) {
@@ -163,6 +206,9 @@ int App::Run(const AppOptions& options) {
     Screen::SetSize(options.width, options.height);
     Layers::EnsureLoaded();
     AppServices& services = App::Services();
+    // Each gesture once: no mouse events made from touches, no touches made from the mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
     InputScript script;
     if (!options.inputFile.empty()) {
