@@ -17,7 +17,7 @@
 
 namespace quibo {
 
-class Sprite;
+struct Sprite;
 
 enum class AnimatedProperty {
     PositionX, PositionY, PositionZ, Rotation, ScaleX, ScaleY, Active, Sprite, ColorR, ColorG, ColorB, ColorA

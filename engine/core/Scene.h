@@ -10,6 +10,7 @@
 
 #include "engine/core/GameTime.h"
 #include "engine/core/Object.h"
+#include "engine/core/Random.h"
 #include "engine/core/Ref.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneSystem.h"
@@ -70,6 +71,8 @@ public:
     const GameTime& Time() const { return _time; }
     GameTime& MutableTime() { return _time; }
     RoutineScheduler& Routines() { return _routines; }
+    /// The scene's random numbers; seeded the same way every run unless told otherwise.
+    Random& Rng() { return _random; }
 
     // ---- used by Object and Component ----
     void RegisterComponent(Component& component);
@@ -101,6 +104,7 @@ private:
     std::vector<Component*> _destroyComponents;
     std::vector<Delayed> _delayed;
     RoutineScheduler _routines;
+    Random _random;
     uint64_t _componentSequence = 0;
     bool _startQueueDirty = false;
     bool _destroying = false;
