@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/platform/App.h"
+#include "engine/render/RenderTypes.h"
 #include "game/GameTypes.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
     }
     if (options.scene.empty()) options.scene = "Playground";
     quibo::RegisterGameTypes();
+    quibo::InstallRenderServices();
     return quibo::App::Run(options);
 }

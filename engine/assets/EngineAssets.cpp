@@ -7,6 +7,7 @@
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/RenderTypes.h"
 
 namespace quibo {
 
@@ -47,6 +48,7 @@ void RegisterEngineTypes() {
 
     // ---- component types, one line each ----
     TypeRegistry::Register<AnimationPlayer>("AnimationPlayer");
+    RegisterRenderTypes();
 }
 
 }  // namespace quibo

@@ -1,0 +1,126 @@
+#include "engine/render/RenderTypes.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <mutex>
+
+#include "engine/assets/Asset.h"
+#include "engine/assets/SceneFile.h"
+#include "engine/core/AssetPaths.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/platform/App.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/ShapeRenderer.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace quibo {
+
+namespace {
+
+// The game's packed sprites, loaded on first use and kept for the process.
+std::shared_ptr<SpriteAtlas> GameAtlas() {
+    static std::mutex mutex;
+    static std::shared_ptr<SpriteAtlas> atlas;
+    std::lock_guard lock(mutex);
+    if (!atlas) {
+        atlas = std::make_shared<SpriteAtlas>();
+        std::string path = AssetPaths::Resolve("art/sprites.json");
+        if (!atlas->Load(path)) Log::Error(path + ": the sprite atlas could not be loaded");
+    }
+    return atlas;
+}
+
+bool ParseLook(const std::string& name, MaterialLook& look) {
+    static const std::pair<const char*, MaterialLook> looks[] = {{"Sprite", MaterialLook::Sprite}, {"Line", MaterialLook::Line},
+                                                                {"Fade", MaterialLook::Fade},     {"Glow", MaterialLook::Glow},
+                                                                {"Mask", MaterialLook::Mask}};
+    for (const auto& [n, l] : looks)
+        if (name == n) {
+            look = l;
+            return true;
+        }
+    return false;
+}
+
+RenderDevice g_device;
+
+}  // namespace
+
+void RegisterRenderTypes() {
+    AssetRegistry::RegisterLoader<Sprite>([](const std::string& name, std::string& error) -> std::shared_ptr<Sprite> {
+        std::shared_ptr<SpriteAtlas> atlas = GameAtlas();
+        const Sprite* s = atlas->Find(name);
+        if (!s) {
+            error = "no sprite of that name in the atlas";
+            return nullptr;
+        }
+        // Shares ownership of the atlas, which owns the sprite and its texture page.
+        return std::shared_ptr<Sprite>(atlas, const_cast<Sprite*>(s));
+    });
+    AssetRegistry::RegisterLoader<Material>([](const std::string& name, std::string& error) -> std::shared_ptr<Material> {
+        std::string rel = name.ends_with(".json") ? name : name + ".json";
+        try {
+            nlohmann::json j = SceneFile::ReadJson(AssetPaths::Resolve(rel));
+            auto m = std::make_shared<Material>();
+            LoadContext ctx;
+            ctx.file = rel;
+            if (j.contains("look")) {
+                MaterialLook look;
+                if (!j["look"].is_string() || !ParseLook(j["look"].get<std::string>(), look)) ctx.Fail("unknown look " + j["look"].dump());
+                m->SetLook(look);
+            }
+            if (j.contains("color")) m->color = ParseColor(j["color"], ctx);
+            if (j.contains("params"))
+                for (auto it = j["params"].begin(); it != j["params"].end(); ++it) {
+                    if (!it.value().is_number()) ctx.Fail("parameter " + it.key() + " must be a number");
+                    m->SetFloat(it.key(), it.value().get<float>());
+                }
+            return m;
+        } catch (const std::exception& e) {
+            error = e.what();
+            return nullptr;
+        }
+    });
+
+    TypeRegistry::Register<Camera>("Camera");
+    TypeRegistry::Register<SpriteRenderer>("SpriteRenderer");
+    TypeRegistry::Register<LineRenderer>("LineRenderer");
+    TypeRegistry::Register<ShapeRenderer>("ShapeRenderer");
+}
+
+void InstallRenderServices() {
+    AppServices& s = App::Services();
+    s.openDisplay = [](const AppOptions& o) {
+        RenderDeviceSettings settings;
+        settings.width = o.width;
+        settings.height = o.height;
+        settings.hidden = o.headless;
+        settings.vsync = !o.headless;
+        if (!g_device.Open(settings)) return false;
+        Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
+        RenderSystem::SetDevice(&g_device);
+        return true;
+    };
+    s.present = [] {
+        if (!g_device.IsOpen()) return;
+        g_device.RequestFrameCopy();
+        g_device.EndFrame();
+        Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
+    };
+    s.handleEvent = [](const void* e) { g_device.HandleEvent(*static_cast<const SDL_Event*>(e)); };
+    s.screenshot = [](const std::string& path) { return g_device.SaveScreenshotPNG(path); };
+    s.closeDisplay = [] {
+        RenderSystem::SetDevice(nullptr);
+        g_device.Close();
+    };
+}
+
+}  // namespace quibo
