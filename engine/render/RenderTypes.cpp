@@ -14,6 +14,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -94,6 +95,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<SpriteRenderer>("SpriteRenderer");
     TypeRegistry::Register<LineRenderer>("LineRenderer");
     TypeRegistry::Register<ShapeRenderer>("ShapeRenderer");
+    TypeRegistry::Register<ParticleSystem>("ParticleSystem");
 }
 
 void InstallRenderServices() {
