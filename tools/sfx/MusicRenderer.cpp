@@ -43,7 +43,14 @@ double ParsePitch(const std::string& p, const std::string& where) {
     if (p[i] == '#') semis += 1, ++i;
     else if (p[i] == 'b') semis -= 1, ++i;
     if (i >= p.size()) throw std::runtime_error(where + ": pitch \"" + p + "\" lacks an octave");
-    const int octave = std::stoi(p.substr(i));
+    int octave = 0;
+    try {
+        std::size_t used = 0;
+        octave = std::stoi(p.substr(i), &used);
+        if (used != p.size() - i) throw std::invalid_argument(p);
+    } catch (const std::exception&) {
+        throw std::runtime_error(where + ": bad octave in pitch \"" + p + "\"");
+    }
     return 12.0 * (octave + 1) + semis;
 }
 
@@ -88,7 +95,11 @@ void ParseNotes(const std::string& text, std::vector<Note>& out, double& beat, c
         double velocity = 1.0;
         const std::size_t at = rest.find('@');
         if (at != std::string::npos) {
-            velocity = std::stod(rest.substr(at + 1));
+            try {
+                velocity = std::stod(rest.substr(at + 1));
+            } catch (const std::exception&) {
+                throw std::runtime_error(where + ": bad velocity in \"" + token + "\"");
+            }
             rest = rest.substr(0, at);
         }
         double beats = 0.0;

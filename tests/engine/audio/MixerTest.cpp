@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace quibo {
@@ -255,6 +257,41 @@ TEST(Mixer, ChannelsAreRecycledAndReleasingOneSilencesIt) {
     }
     const auto out = Render(mixer, 100);
     EXPECT_EQ(AudibleFrames(out), 0);
+}
+
+// The device's thread mixing while the game thread starts, reschedules and stops sounds:
+// the clock only moves forward, held clock sections see one instant, nothing crashes.
+TEST(Mixer, MainThreadChangesWhileTheAudioThreadMixes) {
+    Mixer mixer;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> out(512 * 2);
+        while (!done.load()) mixer.Render(out.data(), 512);
+    });
+    auto clip = Constant(2000, 0.1f);
+    std::vector<AudioChannel> channels;
+    for (int i = 0; i < 8; ++i) channels.emplace_back(mixer);
+    std::int64_t last = 0;
+    for (int i = 0; i < 3000; ++i) {
+        AudioChannel& ch = channels[i % 8];
+        {
+            auto still = mixer.HoldClock();
+            const std::int64_t now = mixer.SampleClock();
+            ASSERT_GE(now, last);
+            last = now;
+            ch.SetClip(clip);
+            ch.PlayOneShot(clip, 0.5f);
+            ch.PlayScheduled(mixer.DspTime() + 0.01);
+            ASSERT_EQ(mixer.SampleClock(), now);
+            ASSERT_TRUE(ch.IsPlaying());
+        }
+        if (i % 3 == 0) ch.Stop();
+        ch.SetVolume(static_cast<float>(i % 10) / 10.0f);
+        mixer.ReleaseFinished();
+    }
+    done = true;
+    audio.join();
+    EXPECT_GT(mixer.SampleClock(), 0);
 }
 
 }  // namespace
