@@ -20,6 +20,11 @@ struct EngineState {
     double pendingFrames = 0.0;  // fraction of a sample carried between frames
     std::vector<float> scratch;
     WavWriter recording;
+
+    // At exit the callback must stop before the mixer it reads goes away.
+    ~EngineState() {
+        if (device) SDL_CloseAudioDevice(device);
+    }
 };
 
 EngineState& State() {
