@@ -64,7 +64,7 @@ public:
 
     double At(double t) const {
         switch (_kind) {
-            case Kind::Flat: return EndRelease(t, 0.003);
+            case Kind::Flat: return EndRelease(t, 0.01);
             case Kind::Points: return _points.At(t);
             case Kind::Shape: {
                 double v;
@@ -269,6 +269,7 @@ void RenderGrains(const json& j, StereoBuffer& out, double length, double freqSc
         const double pan = rng.Bipolar() * spreadPan;
         const std::size_t start = static_cast<std::size_t>(t * kRate);
         const std::size_t n = static_cast<std::size_t>(gl * kRate) + 1;
+        if (start + n > out.Frames()) continue;  // a grain cut short by the layer's end would click
         if (bubbles) {
             // A bubble rings near its Minnaert frequency, rising as it nears the surface.
             double phase = 0.0;
