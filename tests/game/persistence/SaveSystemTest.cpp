@@ -186,22 +186,28 @@ TEST_F(SaveSystemTest, AFailedSaveReportsAnErrorAndLeavesTheOldFile) {
     ASSERT_TRUE(SaveSystem::SavePlayer(test::FullRecord(), 0, ""));
     const std::vector<uint8_t> before = ReadAll(Slot());
     log.Clear();
-    ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
-    if (access((dir + "/.").c_str(), W_OK) == 0) {
-        chmod(dir.c_str(), 0700);
-        GTEST_SKIP() << "running with rights that ignore directory permissions";
-    }
+    // A data "directory" that is a file cannot be saved into.
+    DataPaths::SetDataDirOverride(Slot());
+    SaveSystem::ResetPaths();
     EXPECT_FALSE(SaveSystem::SavePlayer(SaveData{}, 0, ""));
-    chmod(dir.c_str(), 0700);
     EXPECT_FALSE(log.Contains(LogLevel::Info, "Save Success!"));
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
     EXPECT_EQ(ReadAll(Slot()), before);
 
-    // A data "directory" that is a file cannot be saved into either.
-    DataPaths::SetDataDirOverride(Slot());
+    // Nor can a directory without write permission (unless running with rights that ignore it).
+    DataPaths::SetDataDirOverride(dir);
     SaveSystem::ResetPaths();
-    EXPECT_FALSE(SaveSystem::SavePlayer(SaveData{}, 0, ""));
-    EXPECT_EQ(log.CountLevel(LogLevel::Error), 2);
+    ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
+    const bool enforced = access(dir.c_str(), W_OK) != 0;
+    if (enforced) {
+        EXPECT_FALSE(SaveSystem::SavePlayer(SaveData{}, 0, ""));
+    }
+    chmod(dir.c_str(), 0700);
+    if (enforced) {
+        EXPECT_EQ(log.CountLevel(LogLevel::Error), 2);
+        EXPECT_EQ(ReadAll(Slot()), before);
+        EXPECT_EQ(Files(), std::vector<std::string>{"Quibo0.sav"});
+    }
 }
 
 TEST_F(SaveSystemTest, SettingsRoundTripAsOneLineOfJson) {
