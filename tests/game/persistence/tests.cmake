@@ -27,3 +27,6 @@ else()
   message(WARNING "mcs or mono not found: the save file interop tests will fail (scripts/install-deps installs them)")
   target_compile_definitions(${name} PRIVATE QUIBO_MONO="" QUIBO_SAVE_FIXTURE="")
 endif()
+
+# The reader's fuzzer lives in tests/fuzz, a clang project of its own.
+include(${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz.cmake)
