@@ -388,11 +388,13 @@ private:
                 return Fail("an array of " + std::to_string(length) + " elements exceeds the stream");
             }
             if (type == NrbfPrimitive::Boolean) {
-                for (int64_t i = 0; i < length; ++i) {
-                    if (_data[_pos + static_cast<size_t>(i)] > 1) {
-                        _pos += static_cast<size_t>(i);
-                        return Fail("a boolean that is neither 0 nor 1");
-                    }
+                // One pass without branches (the masks are large), then find the culprit.
+                const uint8_t* p = _data.data() + _pos;
+                uint8_t bad = 0;
+                for (int64_t i = 0; i < length; ++i) bad |= p[i] & 0xFE;
+                if (bad) {
+                    while (*p <= 1) ++p, ++_pos;
+                    return Fail("a boolean that is neither 0 nor 1");
                 }
             }
             _pos += static_cast<size_t>(length) * static_cast<size_t>(size);

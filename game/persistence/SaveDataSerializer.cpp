@@ -72,6 +72,11 @@ public:
     std::vector<uint8_t> bytes;
 
     void U8(uint8_t v) { bytes.push_back(v); }
+    /// Room for `n` more bytes, written through the returned pointer.
+    uint8_t* Grow(size_t n) {
+        bytes.resize(bytes.size() + n);
+        return bytes.data() + bytes.size() - n;
+    }
     void I32(int32_t v) {
         const auto u = static_cast<uint32_t>(v);
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
@@ -170,20 +175,25 @@ struct Binder {
         if (array->kind != NrbfObject::Kind::PrimitiveArray || array->elementType.primitive != want) {
             return Fail(field, "an array of the wrong element type");
         }
-        std::vector<T> elements(static_cast<size_t>(array->length));
-        const int size = NrbfRecordReader::PrimitiveSize(want);
-        for (size_t i = 0; i < elements.size(); ++i) {
-            const uint8_t* p = array->raw.data() + i * static_cast<size_t>(size);
-            if constexpr (std::is_same_v<T, bool>) {
-                elements[i] = p[0] != 0;
-            } else {
+        const auto length = static_cast<size_t>(array->length);
+        if constexpr (std::is_same_v<T, bool>) {
+            // The reader has checked that every byte is 0 or 1.
+            std::vector<bool> flags(length);
+            auto it = flags.begin();
+            for (size_t i = 0; i < length; ++i, ++it) {
+                if (array->raw[i]) *it = true;
+            }
+            out = std::move(flags);
+        } else {
+            std::vector<T> elements(length);
+            for (size_t i = 0; i < elements.size(); ++i) {
                 uint32_t u = 0;
-                std::memcpy(&u, p, 4);
+                std::memcpy(&u, array->raw.data() + i * 4, 4);
                 if constexpr (std::endian::native == std::endian::big) u = __builtin_bswap32(u);
                 elements[i] = std::bit_cast<T>(u);
             }
+            out = std::move(elements);
         }
-        out = std::move(elements);
         return true;
     }
 
@@ -357,7 +367,9 @@ std::vector<uint8_t> SaveDataSerializer::Serialize(const SaveData& data) {
             case FieldKind::BoolArray: {
                 const auto& a = **BoolArrayField(data, i);
                 primitiveHeader(a.size(), kPrimBoolean);
-                for (const bool b : a) w.U8(b ? 1 : 0);
+                // Iterating is much cheaper than indexing a packed bool vector.
+                uint8_t* out = w.Grow(a.size());
+                for (const bool b : a) *out++ = b ? 1 : 0;
                 break;
             }
             case FieldKind::FloatArray: {

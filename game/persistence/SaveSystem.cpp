@@ -1,5 +1,7 @@
 #include "game/persistence/SaveSystem.h"
 
+#include <sys/stat.h>
+
 #include <mutex>
 #include <regex>
 #include <vector>
@@ -36,6 +38,49 @@ void EnsurePaths(Paths& p) {
     p.known = true;
 }
 
+// The slot file this process last wrote or read as a good record, by identity, so that a
+// save need not read and check its own previous file again before keeping it as backup.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    int64_t modifiedNs = -1;
+    bool operator==(const FileIdentity&) const = default;
+};
+struct KnownGood {
+    std::mutex mutex;
+    std::string path;
+    FileIdentity identity;
+};
+KnownGood& LastKnownGood() {
+    static KnownGood known;
+    return known;
+}
+bool Identify(const std::string& path, FileIdentity& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    out = {st.st_dev, st.st_ino, st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return true;
+}
+void RememberGood(const std::string& path) {
+    KnownGood& known = LastKnownGood();
+    std::lock_guard lock(known.mutex);
+    known.path.clear();
+    if (Identify(path, known.identity)) known.path = path;
+}
+void ForgetGood() {
+    KnownGood& known = LastKnownGood();
+    std::lock_guard lock(known.mutex);
+    known.path.clear();
+}
+bool IsKnownGood(const std::string& path) {
+    FileIdentity now;
+    if (!Identify(path, now)) return false;
+    KnownGood& known = LastKnownGood();
+    std::lock_guard lock(known.mutex);
+    return known.path == path && known.identity == now;
+}
+
 struct SlotRead {
     bool readable = false;
     std::vector<uint8_t> bytes;
@@ -54,26 +99,43 @@ SlotRead ReadSlot(const std::string& path) {
 
 bool IsGood(const SlotRead& read) { return read.readable && read.decoded.status == SaveDecodeStatus::Ok; }
 
-// Keeps a copy of a slot file that is not a good record, under a name no other copy has.
-bool KeepDamagedCopy(const std::string& slot, const SlotRead& read, bool move, std::string& error) {
+// Keeps a copy of a slot file that is not a good record, under a name no other copy has:
+// a second name for the file where possible (the slot is only ever replaced by rename, so
+// the copy stays as it is), else a copy of its bytes, else the file itself moved aside.
+// With `move` the slot file always goes.
+bool KeepDamagedCopy(const std::string& slot, bool move, std::string& error) {
     for (int n = 1; n <= kMaxDamagedCopies; ++n) {
         const std::string copy = slot + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
         if (FileSystem::Exists(copy)) continue;
-        if (move || !read.readable) return FileSystem::Rename(slot, copy, &error);
-        if (!FileSystem::WriteDurably(copy, read.bytes, &error)) return false;
-        Log::Warning("Kept a copy of the damaged save data. Path: " + copy);
-        return true;
+        bool kept = false;
+        if (move) {
+            kept = FileSystem::Rename(slot, copy, &error);
+        } else if (FileSystem::HardLink(slot, copy)) {
+            kept = true;
+        } else {
+            std::vector<uint8_t> bytes;
+            kept = FileSystem::ReadBinary(slot, bytes, nullptr, kMaxSlotBytes)
+                       ? FileSystem::WriteDurably(copy, bytes, &error)
+                       : FileSystem::Rename(slot, copy, &error);
+        }
+        if (kept) Log::Warning("Kept a copy of the damaged save data. Path: " + copy);
+        return kept;
     }
     error = "too many damaged copies of " + slot;
     return false;
 }
 
-// Makes the current (good) slot file the backup without copying it when the file system
-// allows a second name; the slot itself stays in place throughout.
-bool KeepBackup(const std::string& slot, const std::string& backup, const SlotRead& read, std::string& error) {
+// Makes the current (good) slot file the backup. A second name for the same file costs no
+// copy; where the file system has no hard links the bytes are copied. The slot itself
+// stays in place throughout, and the new name becomes durable with the next fsync.
+bool KeepBackup(const std::string& slot, const std::string& backup, std::string& error) {
+    if (FileSystem::Exists(backup) && !FileSystem::Delete(backup, &error)) return false;
+    if (FileSystem::HardLink(slot, backup)) return true;
+    std::vector<uint8_t> bytes;
     const std::string temp = backup + ".tmp";
-    if (FileSystem::Exists(temp)) FileSystem::Delete(temp);
-    if (!FileSystem::HardLink(slot, temp) && !FileSystem::WriteDurably(temp, read.bytes, &error)) return false;
+    if (!FileSystem::ReadBinary(slot, bytes, &error, kMaxSlotBytes) || !FileSystem::WriteDurably(temp, bytes, &error)) {
+        return false;
+    }
     return FileSystem::Rename(temp, backup, &error);
 }
 
@@ -117,23 +179,28 @@ bool SaveSystem::SavePlayer(const SaveData& saveData, int id, std::string_view p
     };
 
     if (!FileSystem::CreateDirectories(dir, &error)) return fail(error);
-    const std::vector<uint8_t> bytes = SaveDataSerializer::Serialize(saveData);
-    if (!FileSystem::WriteDurably(temp, bytes, &error)) return fail(error);
 
+    // First set the current slot aside: as the backup when it is a good record, as a kept
+    // copy when it is not. Either way the slot file stays where it is until the rename.
     if (FileSystem::Exists(slot)) {
-        const SlotRead previous = ReadSlot(slot);
-        if (IsGood(previous)) {
-            if (!KeepBackup(slot, BackupPath(id, postFix), previous, error)) {
+        if (IsKnownGood(slot) || IsGood(ReadSlot(slot))) {
+            if (!KeepBackup(slot, BackupPath(id, postFix), error)) {
                 // The new record is still written: a missing backup costs an older state only.
                 Log::Warning("Could not keep the previous save data as backup: " + error);
             }
-        } else if (!KeepDamagedCopy(slot, previous, false, error)) {
-            return fail("could not keep a copy of the damaged save data: " + error);
+        } else {
+            if (!KeepDamagedCopy(slot, false, error)) {
+                return fail("could not keep a copy of the damaged save data: " + error);
+            }
         }
     }
 
+    const std::vector<uint8_t> bytes = SaveDataSerializer::Serialize(saveData);
+    if (!FileSystem::WriteDurably(temp, bytes, &error)) return fail(error);
+    ForgetGood();
     if (!FileSystem::Rename(temp, slot, &error)) return fail(error);
     if (!FileSystem::SyncDirectory(dir, &error)) return fail(error);
+    RememberGood(slot);
     Log::Info("Save Success!");
     return true;
 }
@@ -145,7 +212,10 @@ std::optional<SaveData> SaveSystem::LoadPlayer(int id, std::string_view postFix)
         return std::nullopt;
     }
     SlotRead read = ReadSlot(slot);
-    if (IsGood(read)) return std::move(read.decoded.data);
+    if (IsGood(read)) {
+        RememberGood(slot);
+        return std::move(read.decoded.data);
+    }
     if (read.readable && read.decoded.status == SaveDecodeStatus::NotSaveData) return std::nullopt;
 
     Log::Warning("Save data is damaged (" + read.error + "). Path: " + slot);
@@ -175,7 +245,8 @@ void SaveSystem::DeleteSave(int id, std::string_view postFix) {
     }
     std::string error;
     const SlotRead read = ReadSlot(slot);
-    const bool removed = IsGood(read) ? FileSystem::Delete(slot, &error) : KeepDamagedCopy(slot, read, true, error);
+    ForgetGood();
+    const bool removed = IsGood(read) ? FileSystem::Delete(slot, &error) : KeepDamagedCopy(slot, true, error);
     if (!removed) {
         Log::Error("Delete failed: " + error);
         return;
