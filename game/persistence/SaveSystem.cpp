@@ -181,7 +181,8 @@ bool SaveSystem::SavePlayer(const SaveData& saveData, int id, std::string_view p
     if (!FileSystem::CreateDirectories(dir, &error)) return fail(error);
 
     // First set the current slot aside: as the backup when it is a good record, as a kept
-    // copy when it is not. Either way the slot file stays where it is until the rename.
+    // copy when it is not. Either way the slot file stays where it is until the rename
+    // (unless it cannot even be read, when it is moved aside to make room).
     if (FileSystem::Exists(slot)) {
         if (IsKnownGood(slot) || IsGood(ReadSlot(slot))) {
             if (!KeepBackup(slot, BackupPath(id, postFix), error)) {

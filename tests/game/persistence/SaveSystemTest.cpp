@@ -127,6 +127,19 @@ TEST_F(SaveSystemTest, EachSaveKeepsThePreviousGoodSlotAsBackup) {
     EXPECT_EQ(ReadAll(Slot()), SaveDataSerializer::Serialize(second));
 }
 
+TEST_F(SaveSystemTest, AWriteCutShortLeavesTheSlotAsItWas) {
+    const SaveData record = test::FullRecord();
+    ASSERT_TRUE(SaveSystem::SavePlayer(record, 0, ""));
+    // What a process that died while writing leaves behind: a partial temporary file.
+    const std::vector<uint8_t> full = SaveDataSerializer::Serialize(SaveData{});
+    WriteAll(Slot() + ".tmp", std::vector<uint8_t>(full.begin(), full.begin() + 100));
+    EXPECT_EQ(*SaveSystem::LoadPlayer(0, ""), record);
+    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0);
+    ASSERT_TRUE(SaveSystem::SavePlayer(SaveData{}, 0, ""));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Quibo0.sav", "Quibo0.sav.bak"}));
+    EXPECT_EQ(*SaveSystem::LoadPlayer(0, ""), SaveData{});
+}
+
 TEST_F(SaveSystemTest, ADamagedSlotFallsBackToTheBackupAndIsKeptWhenOverwritten) {
     SaveData first = test::FullRecord();
     SaveData second = first;
