@@ -1,0 +1,58 @@
+# quibo-save against the reference formatter: a file it writes is checked and dumped by
+# the tool, the dump is written back by the tool, and the result reads there as the same
+# record. Bad input is refused with a reason.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(rc "${rc}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_ok)
+  run(${ARGN})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+foreach(kind write write-reordered)
+  expect_ok(${MONO} ${FIXTURE} ${kind} ${SAMPLE} ${WORK}/${kind}.sav)
+  expect_ok(${TOOL} check ${WORK}/${kind}.sav)
+  expect_ok(${TOOL} dump ${WORK}/${kind}.sav)
+  file(WRITE ${WORK}/${kind}.json "${out}")
+  expect_ok(${TOOL} write ${WORK}/${kind}.json ${WORK}/${kind}-again.sav)
+  expect_ok(${MONO} ${FIXTURE} dump ${WORK}/${kind}-again.sav)
+  set(again "${out}")
+  expect_ok(${MONO} ${FIXTURE} dump ${WORK}/${kind}.sav)
+  if(NOT again STREQUAL out)
+    message(FATAL_ERROR "${kind}: the record changed on its way through quibo-save:\n${out}\n---\n${again}")
+  endif()
+endforeach()
+
+# The plain file is written back byte for byte.
+file(SHA256 ${WORK}/write.sav a)
+file(SHA256 ${WORK}/write-again.sav b)
+if(NOT a STREQUAL b)
+  message(FATAL_ERROR "quibo-save write does not reproduce the reference formatter's bytes")
+endif()
+
+# Refusals: another root object, a missing file, bad JSON.
+expect_ok(${MONO} ${FIXTURE} write-other ${WORK}/other.sav)
+file(WRITE ${WORK}/bad.json "{\"flagID\": 1")
+file(READ ${WORK}/write.json good)
+string(REPLACE "\"flagID\": 4" "\"flagID\": \"one\"" wrong "${good}")
+file(WRITE ${WORK}/wrong.json "${wrong}")
+foreach(args "check;${WORK}/other.sav" "check;${WORK}/missing.sav" "write;${WORK}/bad.json;${WORK}/x.sav" "write;${WORK}/wrong.json;${WORK}/x.sav")
+  run(${TOOL} ${args})
+  if(NOT rc EQUAL 1 OR err STREQUAL "")
+    message(FATAL_ERROR "quibo-save ${args} should fail with a reason, gave ${rc}: ${err}")
+  endif()
+  message(STATUS "refused as expected: ${err}")
+endforeach()
+if(EXISTS ${WORK}/x.sav)
+  message(FATAL_ERROR "quibo-save wrote a file from bad JSON")
+endif()
