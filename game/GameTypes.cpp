@@ -3,6 +3,7 @@
 #include "engine/assets/EngineAssets.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/creature/PlayerInput.h"
+#include "game/persistence/SaveManager.h"
 
 namespace quibo {
 
@@ -11,6 +12,9 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     RegisterEngineTypes();
+
+    // persistence
+    TypeRegistry::Register<SaveManager>("SaveManager");
 
     // creature
     TypeRegistry::Register<PlayerInput>("PlayerInput");

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/Pointer.h"
+#include "engine/platform/DataPaths.h"
 #include "engine/platform/Screen.h"
 
 namespace quibo {
@@ -203,6 +204,7 @@ int App::Run(const AppOptions& options) {
         Log::Error("cannot open log file " + options.logFile);
         return 1;
     }
+    if (!options.dataDir.empty()) DataPaths::SetDataDirOverride(options.dataDir);
     Screen::SetSize(options.width, options.height);
     Layers::EnsureLoaded();
     AppServices& services = App::Services();
