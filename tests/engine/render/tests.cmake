@@ -10,3 +10,9 @@ foreach(_case "bad_pivot|data-pivot must be two numbers" "bad_ppu|data-ppu must 
   set_tests_properties(atlas_packer.refuses_${_name} PROPERTIES
     WORKING_DIRECTORY ${_atlas_data} WILL_FAIL FALSE PASS_REGULAR_EXPRESSION "${_message}")
 endforeach()
+
+# The art preview draws a scene with every kind of sprite through the real renderer.
+add_test(NAME art_preview.renders
+         COMMAND quibo_art_preview --out ${CMAKE_BINARY_DIR}/assets/art/preview.png --size 640x360)
+set_tests_properties(art_preview.renders PROPERTIES
+  ENVIRONMENT "SDL_VIDEODRIVER=offscreen" PASS_REGULAR_EXPRESSION "wrote .*preview.png")
