@@ -16,3 +16,8 @@ add_test(NAME art_preview.renders
          COMMAND quibo_art_preview --out ${CMAKE_BINARY_DIR}/assets/art/preview.png --size 640x360)
 set_tests_properties(art_preview.renders PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen" PASS_REGULAR_EXPRESSION "wrote .*preview.png")
+
+# Without any usable video driver the drawing tests must still run, on the software surface.
+add_test(NAME render_fallback.without_video_driver
+         COMMAND tests_engine_render --gtest_filter=Backends/Batch.*/Default:RenderDevice.*)
+set_tests_properties(render_fallback.without_video_driver PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=no_such_driver")
