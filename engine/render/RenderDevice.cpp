@@ -76,6 +76,9 @@ bool RenderDevice::OpenWindowRenderer(const RenderDeviceSettings& settings, bool
     _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                std::max(1, settings.width), std::max(1, settings.height), flags);
     if (!_window) return false;
+    // SDL turns its own command batching off when a driver is named explicitly; nothing of
+    // ours talks to OpenGL behind SDL's back, so keep it on.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     Uint32 rflags = opengl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
     if (settings.vsync && opengl) rflags |= SDL_RENDERER_PRESENTVSYNC;
     _renderer = SDL_CreateRenderer(_window, opengl ? driver : FindRenderDriver("software"), rflags);

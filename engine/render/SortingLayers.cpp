@@ -1,41 +1,54 @@
 #include "engine/render/SortingLayers.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <vector>
 
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
 
 namespace quibo {
 
-static const std::vector<std::string>& Names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> n;
+std::vector<std::string>& SortingLayers::Storage() {
+    // The project's list ("sortingLayers" in project.json) until a test sets its own.
+    static std::vector<std::string> names = [] {
+        std::vector<std::string> list;
         std::ifstream in(AssetPaths::Resolve("project.json"));
         try {
             nlohmann::json j = nlohmann::json::parse(in);
-            if (j.contains("sortingLayers")) n = j["sortingLayers"].get<std::vector<std::string>>();
+            if (j.contains("sortingLayers")) list = j["sortingLayers"].get<std::vector<std::string>>();
         } catch (const std::exception& e) {
             Log::Error(std::string("project.json: sortingLayers: ") + e.what());
         }
-        if (n.empty()) n.push_back("Default");
-        return n;
+        if (std::find(list.begin(), list.end(), "Default") == list.end()) list.insert(list.begin(), "Default");
+        return list;
     }();
     return names;
 }
 
-int SortingLayers::IndexOf(std::string_view name) {
-    const auto& n = Names();
-    for (size_t i = 0; i < n.size(); ++i)
-        if (n[i] == name) return static_cast<int>(i);
-    return -1;
+void SortingLayers::Set(std::span<const std::string> names) {
+    std::vector<std::string> layers;
+    for (const std::string& name : names) {
+        if (std::find(layers.begin(), layers.end(), name) != layers.end()) {
+            Log::Warning("Duplicate sorting layer " + name);
+            continue;
+        }
+        layers.push_back(name);
+    }
+    if (std::find(layers.begin(), layers.end(), "Default") == layers.end()) layers.insert(layers.begin(), "Default");
+    Storage() = std::move(layers);
 }
 
-const std::string& SortingLayers::NameOf(int index) {
-    static const std::string none;
-    const auto& n = Names();
-    return index >= 0 && static_cast<size_t>(index) < n.size() ? n[static_cast<size_t>(index)] : none;
+int SortingLayers::IndexOf(std::string_view name) {
+    const auto& layers = Storage();
+    auto it = std::find(layers.begin(), layers.end(), name);
+    if (it != layers.end()) return static_cast<int>(it - layers.begin());
+    Log::Warning("Unknown sorting layer " + std::string(name));
+    auto fallback = std::find(layers.begin(), layers.end(), "Default");
+    return static_cast<int>(fallback - layers.begin());
 }
+
+std::span<const std::string> SortingLayers::Names() { return Storage(); }
 
 }  // namespace quibo

@@ -55,6 +55,7 @@ protected:
         device.EndFrame();
     }
 
+public:
     static std::unique_ptr<Texture> Solid(Color32 c, int size = 4) {
         auto t = Texture::Create(size, size, TextureFormat::RGBA32, FilterMode::Point);
         std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * size * 4);

@@ -1,0 +1,143 @@
+// 5,000 atlas sprites in one frame through SpriteBatch, against one hand-batched
+// SDL_RenderGeometry of the same quads. Goal: the batcher costs at most 1.25× the raw call.
+// Both sides end with a one-pixel read-back so that the GPU work is inside the timing.
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera2D.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteBatch.h"
+
+namespace quibo {
+namespace {
+
+constexpr int SpriteCount = 5000;
+
+struct Scene {
+    RenderDevice device;
+    SpriteAtlas atlas;
+    Camera2D camera;
+    std::vector<const Sprite*> sprites;
+    std::vector<SpriteDraw> draws;
+    std::vector<SDL_Vertex> rawVertices;
+    std::vector<int> rawIndices;
+    bool ok = false;
+
+    Scene() {
+        RenderDeviceSettings settings;
+        settings.width = 1280;
+        settings.height = 720;
+        settings.hidden = true;
+        settings.vsync = false;
+        settings.highDpi = false;
+        if (!device.Open(settings)) return;
+        char* base = SDL_GetBasePath();
+        const std::string index = std::string(base ? base : "./") + "../assets/art/sprites.json";
+        SDL_free(base);
+        if (!atlas.Load(index)) return;
+        camera.SetViewport(device.PixelWidth(), device.PixelHeight());
+        camera.orthographicSize = 5;
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> x(-8.5f, 8.5f), y(-4.8f, 4.8f), angle(0, 360), scale(0.4f, 1.0f);
+        const auto all = atlas.Sprites();
+        for (int i = 0; i < SpriteCount; ++i) {
+            const Sprite& s = all[static_cast<std::size_t>(i) % all.size()];
+            sprites.push_back(&s);
+            const float k = scale(rng);
+            draws.push_back(SpriteDraw{{x(rng), y(rng)}, angle(rng), {k, k}, (i & 1) != 0, false, Color::White()});
+        }
+        // The raw side: the same quads, transformed once, in one buffer.
+        const Affine2D toPixels = camera.WorldToPixels();
+        for (int i = 0; i < SpriteCount; ++i) {
+            const Sprite& s = *sprites[static_cast<std::size_t>(i)];
+            const SpriteDraw& d = draws[static_cast<std::size_t>(i)];
+            const Affine2D m = toPixels * Affine2D::TRS(d.position, d.rotation, d.scale);
+            const Vec2 size = s.Size();
+            const float x0 = -s.pivot.x * size.x, y0 = -s.pivot.y * size.y, x1 = x0 + size.x, y1 = y0 + size.y;
+            const float tw = static_cast<float>(s.texture->Width()), th = static_cast<float>(s.texture->Height());
+            const float u0 = s.rect.x / tw, u1 = (s.rect.x + s.rect.width) / tw, v0 = s.rect.y / th, v1 = (s.rect.y + s.rect.height) / th;
+            const Vec2 p[4] = {m.Apply({x0, y0}), m.Apply({x1, y0}), m.Apply({x1, y1}), m.Apply({x0, y1})};
+            const Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+            const int b = static_cast<int>(rawVertices.size());
+            for (int c = 0; c < 4; ++c) rawVertices.push_back({{p[c].x, p[c].y}, {255, 255, 255, 255}, {uv[c].x, uv[c].y}});
+            for (int k : {b, b + 1, b + 2, b, b + 2, b + 3}) rawIndices.push_back(k);
+        }
+        ok = true;
+    }
+
+    void BatchedFrame(SpriteBatch& batch) {
+        device.BeginFrame({0.8f, 0.9f, 0.75f, 1});
+        batch.Begin(camera);
+        for (int i = 0; i < SpriteCount; ++i) batch.DrawSprite(*sprites[static_cast<std::size_t>(i)], draws[static_cast<std::size_t>(i)], {0, 0});
+        batch.End();
+        device.Finish();
+    }
+    void RawFrame() {
+        device.BeginFrame({0.8f, 0.9f, 0.75f, 1});
+        SDL_Texture* texture = atlas.Page(0)->GetHandle(device);
+        SDL_RenderGeometry(device.Renderer(), texture, rawVertices.data(), static_cast<int>(rawVertices.size()), rawIndices.data(),
+                           static_cast<int>(rawIndices.size()));
+        device.Finish();
+    }
+};
+
+Scene& GetScene() {
+    static Scene scene;
+    return scene;
+}
+
+void BM_SpriteBatch(benchmark::State& state) {
+    Scene& scene = GetScene();
+    if (!scene.ok) return state.SkipWithError("no renderer or atlas");
+    SpriteBatch batch(scene.device);
+    for (auto _ : state) scene.BatchedFrame(batch);
+    state.counters["draw_calls"] = batch.LastStats().drawCalls;
+    state.SetItemsProcessed(state.iterations() * SpriteCount);
+    state.SetLabel(std::string(scene.device.RendererName()));
+}
+BENCHMARK(BM_SpriteBatch)->Unit(benchmark::kMillisecond);
+
+void BM_RawGeometry(benchmark::State& state) {
+    Scene& scene = GetScene();
+    if (!scene.ok) return state.SkipWithError("no renderer or atlas");
+    for (auto _ : state) scene.RawFrame();
+    state.SetItemsProcessed(state.iterations() * SpriteCount);
+}
+BENCHMARK(BM_RawGeometry)->Unit(benchmark::kMillisecond);
+
+// Both sides alternately in the same run, so the ratio is not skewed by drift between runs.
+void BM_BatchOverRaw(benchmark::State& state) {
+    Scene& scene = GetScene();
+    if (!scene.ok) return state.SkipWithError("no renderer or atlas");
+    SpriteBatch batch(scene.device);
+    scene.BatchedFrame(batch);
+    scene.RawFrame();
+    double batched = 0, raw = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        scene.BatchedFrame(batch);
+        auto t1 = Clock::now();
+        scene.RawFrame();
+        auto t2 = Clock::now();
+        batched += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        raw += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["batch_us"] = batched / n;
+    state.counters["raw_us"] = raw / n;
+    state.counters["ratio"] = raw > 0 ? batched / raw : 0;
+}
+BENCHMARK(BM_BatchOverRaw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quibo
+
+BENCHMARK_MAIN();
