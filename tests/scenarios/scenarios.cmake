@@ -27,3 +27,13 @@ set_tests_properties(scenario.broken.refused PROPERTIES ENVIRONMENT "${QUIBO_SCE
 add_test(NAME scenario.bad-arguments
   COMMAND quibo --headless --frames nope)
 set_tests_properties(scenario.bad-arguments PROPERTIES WILL_FAIL TRUE)
+
+# The playground drawn headless: the screenshot is written and the run exits 0.
+add_test(NAME scenario.playground.screenshot
+  COMMAND quibo --headless --scene Playground --frames 5 --screenshot ${QUIBO_SCENARIO_OUT}/playground.png
+          --data-dir ${QUIBO_SCENARIO_OUT}/data)
+add_test(NAME scenario.playground.screenshot-written
+  COMMAND ${CMAKE_COMMAND} -E cat ${QUIBO_SCENARIO_OUT}/playground.png)
+set_tests_properties(scenario.playground.screenshot PROPERTIES
+  ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy" FIXTURES_SETUP playground)
+set_tests_properties(scenario.playground.screenshot-written PROPERTIES FIXTURES_REQUIRED playground)
