@@ -4,6 +4,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/creature/PlayerInput.h"
 #include "game/persistence/SaveManager.h"
+#include "game/presentation/CameraFollow.h"
 
 namespace quibo {
 
@@ -15,6 +16,9 @@ void RegisterGameTypes() {
 
     // persistence
     TypeRegistry::Register<SaveManager>("SaveManager");
+
+    // presentation
+    TypeRegistry::Register<CameraFollow>("CameraFollow");
 
     // creature
     TypeRegistry::Register<PlayerInput>("PlayerInput");
