@@ -4,6 +4,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
+#include "engine/physics/PhysicsTypes.h"
 
 namespace quibo {
 
@@ -11,6 +12,7 @@ void RegisterEngineTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterPhysicsTypes();
     AssetRegistry::RegisterLoader<Prefab>([](const std::string& name, std::string& error) -> std::shared_ptr<Prefab> {
         std::string rel = name.ends_with(".json") ? name : name + ".json";
         std::string path = AssetPaths::Resolve(rel);
