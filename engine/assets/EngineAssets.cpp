@@ -7,6 +7,7 @@
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 
 namespace quibo {
@@ -15,6 +16,7 @@ void RegisterEngineTypes() {
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterPhysicsTypes();
     AssetRegistry::RegisterLoader<Prefab>([](const std::string& name, std::string& error) -> std::shared_ptr<Prefab> {
         std::string rel = name.ends_with(".json") ? name : name + ".json";
         std::string path = AssetPaths::Resolve(rel);

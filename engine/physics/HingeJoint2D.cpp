@@ -1,0 +1,71 @@
+#include "engine/physics/HingeJoint2D.h"
+
+#include <box2d/box2d.h>
+
+#include "engine/core/Mathf.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/PhysicsWorld2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace quibo {
+
+namespace {
+float Number(const nlohmann::json& j, const char* key, float fallback, LoadContext& ctx) {
+    if (!j.contains(key)) return fallback;
+    if (!j[key].is_number()) ctx.Fail(std::string("\"") + key + "\" must be a number");
+    return j[key].get<float>();
+}
+}  // namespace
+
+nlohmann::json FieldCodec<JointAngleLimits2D>::Write(const JointAngleLimits2D& v, SaveContext&) {
+    return {{"min", v.min}, {"max", v.max}};
+}
+
+void FieldCodec<JointAngleLimits2D>::Read(JointAngleLimits2D& v, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected {\"min\", \"max\"}, got " + JsonTypeName(j));
+    v.min = Number(j, "min", v.min, ctx);
+    v.max = Number(j, "max", v.max, ctx);
+}
+
+nlohmann::json FieldCodec<JointMotor2D>::Write(const JointMotor2D& v, SaveContext&) {
+    return {{"motorSpeed", v.motorSpeed}, {"maxMotorTorque", v.maxMotorTorque}};
+}
+
+void FieldCodec<JointMotor2D>::Read(JointMotor2D& v, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected {\"motorSpeed\", \"maxMotorTorque\"}, got " + JsonTypeName(j));
+    v.motorSpeed = Number(j, "motorSpeed", v.motorSpeed, ctx);
+    v.maxMotorTorque = Number(j, "maxMotorTorque", v.maxMotorTorque, ctx);
+}
+
+HingeJoint2D::~HingeJoint2D() = default;
+
+void HingeJoint2D::Reflect(TypeBuilder<HingeJoint2D>& t) {
+    t.Field("connectedBody", &HingeJoint2D::connectedBody)
+        .Field("anchor", &HingeJoint2D::anchor)
+        .Field("connectedAnchor", &HingeJoint2D::connectedAnchor)
+        .Field("autoConfigureConnectedAnchor", &HingeJoint2D::autoConfigureConnectedAnchor)
+        .Field("enableCollision", &HingeJoint2D::enableCollision)
+        .Field("useLimits", &HingeJoint2D::useLimits)
+        .Field("limits", &HingeJoint2D::limits)
+        .Field("useMotor", &HingeJoint2D::useMotor)
+        .Field("motor", &HingeJoint2D::motor)
+        .Property("JointAngle", &HingeJoint2D::JointAngle);
+}
+
+void HingeJoint2D::OnEnable() { GetScene().System<PhysicsWorld2D>().AddJoint(*this); }
+
+void HingeJoint2D::OnDisable() {
+    if (_world) _world->RemoveJoint(*this);
+}
+
+Rigidbody2D* HingeJoint2D::AttachedRigidbody() const { return GetComponent<Rigidbody2D>(); }
+
+float HingeJoint2D::JointAngle() const {
+    return _joint ? static_cast<const b2RevoluteJoint*>(_joint)->GetJointAngle() * Mathf::Rad2Deg : 0.0f;
+}
+
+float HingeJoint2D::JointSpeed() const {
+    return _joint ? static_cast<const b2RevoluteJoint*>(_joint)->GetJointSpeed() * Mathf::Rad2Deg : 0.0f;
+}
+
+}  // namespace quibo
