@@ -289,6 +289,8 @@ TEST(Mixer, MainThreadChangesWhileTheAudioThreadMixes) {
         ch.SetVolume(static_cast<float>(i % 10) / 10.0f);
         mixer.ReleaseFinished();
     }
+    // On a loaded machine the audio thread may not have run yet; it must mix at least once.
+    while (mixer.SampleClock() == 0) std::this_thread::yield();
     done = true;
     audio.join();
     EXPECT_GT(mixer.SampleClock(), 0);
