@@ -33,7 +33,7 @@ Object* HandlerInParents(Object* object) {
 // Handlers may add components or destroy objects, so the targets are gathered first.
 template <class H, class F>
 void Deliver(Object* object, F&& call) {
-    if (!object) return;
+    if (!object || object->IsDestroyPending()) return;
     H* handlers[16];
     int n = 0;
     for (const auto& c : object->Components())
@@ -132,6 +132,12 @@ void EventSystem::ProcessRelease(int button, Object* over, Vec2 position) {
 }
 
 void EventSystem::OnDisable() {
+    // While the scene is torn down nobody is left to hear the exits.
+    if (GetObject().IsDestroyPending()) {
+        _hoverChain.clear();
+        for (Press& p : _presses) p = Press{};
+        return;
+    }
     PointerEventData data;
     data.position = Pointer::Position();
     for (const Ref<Object>& old : _hoverChain)
