@@ -33,8 +33,10 @@ void UiSystem::CollectGraphics(std::vector<Graphic*>& out) {
                                      return p && p->GetObject().GetComponentInParent<Canvas>(true);
                                  }),
                   _sorted.end());
-    std::stable_sort(_sorted.begin(), _sorted.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable like std::stable_sort, but without its temporary buffer.
+    for (size_t i = 1; i < _sorted.size(); ++i)
+        for (size_t j = i; j > 0 && _sorted[j - 1]->sortingOrder > _sorted[j]->sortingOrder; --j)
+            std::swap(_sorted[j - 1], _sorted[j]);
     for (Canvas* canvas : _sorted) Walk(canvas->GetObject(), out);
 }
 
