@@ -61,6 +61,8 @@ EventSystem* EventSystem::Current() {
 }
 
 void EventSystem::Update() {
+    // One dispatcher per scene: a second one would deliver every event twice.
+    if (Current() != this && &GetScene() == Scene::Active()) return;
     Vec2 position = Pointer::Position();
     UiSystem* ui = GetScene().FindSystem<UiSystem>();
     Graphic* hit = ui ? ui->Raycast(position) : nullptr;

@@ -104,8 +104,27 @@ void UiRenderer::DrawList(SDL_Renderer* renderer, const UiDrawList& list) {
         _renderer = renderer;
     }
     ++_frame;
+    // The UI covers the whole output whatever viewport or clip the world pass left behind;
+    // both are put back afterwards. With a logical size set, SDL scales for us.
+    SDL_Rect savedViewport, savedClip;
+    SDL_RenderGetViewport(renderer, &savedViewport);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+    SDL_RenderGetClipRect(renderer, &savedClip);
+    SDL_RenderSetViewport(renderer, nullptr);
+    SDL_RenderSetClipRect(renderer, nullptr);
     int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+    SDL_RenderGetLogicalSize(renderer, &outW, &outH);
+    if (outW <= 0 || outH <= 0) {
+        float scaleX = 1, scaleY = 1;
+        SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+        if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) outW = outH = 0;
+        outW = static_cast<int>(static_cast<float>(outW) / (scaleX > 0 ? scaleX : 1));
+        outH = static_cast<int>(static_cast<float>(outH) / (scaleY > 0 ? scaleY : 1));
+    }
+    if (outW <= 0 || outH <= 0) {
+        SDL_RenderSetViewport(renderer, &savedViewport);
+        return;
+    }
     const float sx = Screen::Width() > 0 ? static_cast<float>(outW) / static_cast<float>(Screen::Width()) : 1.0f;
     const float sy = Screen::Height() > 0 ? static_cast<float>(outH) / static_cast<float>(Screen::Height()) : 1.0f;
     const float height = static_cast<float>(outH);
@@ -131,6 +150,8 @@ void UiRenderer::DrawList(SDL_Renderer* renderer, const UiDrawList& list) {
         for (int i : {0, 1, 2, 0, 2, 3}) _indices.push_back(base + i);
     }
     Flush(renderer, batchTexture);
+    SDL_RenderSetViewport(renderer, &savedViewport);
+    SDL_RenderSetClipRect(renderer, clipped ? &savedClip : nullptr);
     if (_frame % 120 == 0) Prune();
 }
 

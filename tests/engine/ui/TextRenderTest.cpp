@@ -8,6 +8,7 @@
 
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Localization.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -32,8 +33,8 @@ namespace {
 // be made, the software renderer on a plain surface.
 class OffscreenTarget {
 public:
-    OffscreenTarget(int w, int h) : _w(w), _h(h) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    OffscreenTarget(int w, int h, bool softwareOnly = false) : _w(w), _h(h) {
+        if (!softwareOnly && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             _window = SDL_CreateWindow("ui-test", 0, 0, w, h, SDL_WINDOW_HIDDEN);
             if (_window) _renderer = SDL_CreateRenderer(_window, -1, 0);
         }
@@ -133,18 +134,29 @@ protected:
     }
 };
 
-TEST_F(TextRenderTest, TheFontCoversEveryScript) {
+// Every translation the game ships, in every language, draws with real glyphs (no boxes).
+TEST_F(TextRenderTest, TheFontCoversEveryTranslation) {
     _TTF_Font* font = FontLibrary::Get("", 32);
     ASSERT_NE(font, nullptr);
-    for (const char* sample : kSamples)
-        for (char32_t cp : CodePoints(sample)) {
+    ASSERT_TRUE(Localization::Load(Localization::DefaultPath()));
+    std::vector<std::string> texts(std::begin(kSamples), std::end(kSamples));
+    const std::string saved = Localization::CurrentLanguage();
+    for (const std::string& code : Localization::KnownCodes()) {
+        ASSERT_TRUE(Localization::SetLanguage(code));
+        for (const std::string& key : Localization::Keys()) texts.push_back(Localization::Get(key));
+    }
+    Localization::SetLanguage(saved);
+    for (const std::string& text : texts)
+        for (char32_t cp : CodePoints(text)) {
             if (cp == U' ') continue;
-            EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp)) << sample << " U+" << std::hex << static_cast<unsigned>(cp);
+            EXPECT_TRUE(TTF_GlyphIsProvided32(font, cp)) << text << " U+" << std::hex << static_cast<unsigned>(cp);
         }
 }
 
-TEST_F(TextRenderTest, TextsPicturesAndMasksDrawWhereTheirRectsSay) {
-    OffscreenTarget target(1280, 720);
+class TextRenderOnBothRenderers : public TextRenderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TextRenderOnBothRenderers, TextsPicturesAndMasksDrawWhereTheirRectsSay) {
+    OffscreenTarget target(1280, 720, GetParam());
     ASSERT_NE(target.Renderer(), nullptr) << SDL_GetError();
     UiRenderer ui;
     target.Clear();
@@ -157,7 +169,7 @@ TEST_F(TextRenderTest, TextsPicturesAndMasksDrawWhereTheirRectsSay) {
     };
 
     std::filesystem::create_directories(std::filesystem::path(QUIBO_BUILD_DIR) / "ui");
-    std::string png = std::string(QUIBO_BUILD_DIR) + "/ui/hud.png";
+    std::string png = std::string(QUIBO_BUILD_DIR) + (GetParam() ? "/ui/hud-software.png" : "/ui/hud.png");
     ASSERT_TRUE(stbi_write_png(png.c_str(), target.Width(), target.Height(), 4, pixels.data(), target.Width() * 4));
 
     for (const char* name : {"Latin", "Chinese", "Japanese", "Korean"}) {
@@ -188,6 +200,41 @@ TEST_F(TextRenderTest, TextsPicturesAndMasksDrawWhereTheirRectsSay) {
     EXPECT_LT(hidden[1], 40);
     EXPECT_LT(at(5, 5)[0], 30) << "background";
 }
+
+// The title screen's labels in all ten languages, one row each: ui/languages.png.
+TEST_F(UiSceneTest, EveryLanguageDraws) {
+    std::string objects;
+    const auto& codes = Localization::KnownCodes();
+    for (size_t i = 0; i < codes.size(); ++i)
+        objects += (i ? "," : "") + std::string(R"({"name": ")") + codes[i] +
+                   R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                     "sizeDelta": [-80, 100], "anchoredPosition": [0, )" + std::to_string(-20 - 104 * static_cast<int>(i)) +
+                   R"(]}, {"type": "Text", "fontSize": 56, "alignment": "MiddleLeft", "color": [1, 1, 1, 1]}]})";
+    Load(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + objects + "]}]}");
+    ASSERT_TRUE(Localization::Load(Localization::DefaultPath()));
+    const std::string saved = Localization::CurrentLanguage();
+    for (const std::string& code : codes) {
+        ASSERT_TRUE(Localization::SetLanguage(code));
+        Get<Text>("Canvas/" + code)->text = code + "   " + Localization::Get("^t_language") + " · " +
+                                             Localization::Get("^t_newgame") + " · " + Localization::Get("^t_continuegame") +
+                                             " · " + Localization::Get("^t_deleteconfirm");
+    }
+    Localization::SetLanguage(saved);
+
+    OffscreenTarget target(1280, 720);
+    ASSERT_NE(target.Renderer(), nullptr) << SDL_GetError();
+    UiRenderer ui;
+    target.Clear();
+    ui.Draw(target.Renderer(), *scene);
+    for (const std::string& code : codes) EXPECT_NE(Get<Text>("Canvas/" + code)->Layout(1.0f / 1.5f, 1227), nullptr) << code;
+    std::vector<std::uint8_t> pixels = target.Read();
+    std::filesystem::create_directories(std::filesystem::path(QUIBO_BUILD_DIR) / "ui");
+    std::string png = std::string(QUIBO_BUILD_DIR) + "/ui/languages.png";
+    ASSERT_TRUE(stbi_write_png(png.c_str(), target.Width(), target.Height(), 4, pixels.data(), target.Width() * 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, TextRenderOnBothRenderers, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "SoftwareSurface" : "Offscreen"; });
 
 TEST_F(TextRenderTest, ASteadyFrameLaysOutUploadsAndAllocatesNothing) {
     OffscreenTarget target(1280, 720);
