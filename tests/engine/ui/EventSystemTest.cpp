@@ -147,6 +147,30 @@ TEST_F(EventSystemTest, AButtonClickCallsItsBoundOperations) {
     EXPECT_EQ(Clicks(), 2) << "not interactable";
 }
 
+// Game components run after the dispatcher, so the frame of a click already shows its effect.
+class ClickWatcher : public Component {
+public:
+    Ref<Counter> counter;
+    int seen = -1;
+    void Update() override { seen = counter->count; }
+    static void Reflect(TypeBuilder<ClickWatcher>& t) { t.Field("counter", &ClickWatcher::counter); }
+};
+
+TEST_F(UiSceneTest, GameUpdatesSeeThisFrameSClicks) {
+    TypeRegistry::Register<ClickWatcher>("ClickWatcher");
+    // The watcher comes first in the file: only the dispatcher's early order puts it after.
+    Load(R"({"objects": [
+      {"name": "Watcher", "components": [{"type": "ClickWatcher", "counter": "Counter"}]},
+      {"name": "Counter", "components": [{"type": "Counter"}]},
+      {"name": "Events", "components": [{"type": "EventSystem"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Btn", "components": [{"type": "Image"}, {"type": "Button",
+          "onClick": [{"target": "Counter", "type": "Counter", "op": "Bump"}]}]}]}]})");
+    Press({640, 360});
+    Release({640, 360});
+    EXPECT_EQ(Get<ClickWatcher>("Watcher")->seen, 1);
+}
+
 TEST_F(EventSystemTest, ADisabledDispatcherDeliversNothing) {
     MoveTo(kPanel);
     Press(kPanel);
