@@ -9,6 +9,17 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LocalizedText.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiMaterial.h"
+#include "engine/ui/UiSprite.h"
 
 namespace quibo {
 
@@ -48,9 +59,24 @@ void RegisterEngineTypes() {
         }
     });
 
+    AssetRegistry::RegisterLoader<ui::UiSprite>(ui::UiSprite::Load);
+    AssetRegistry::RegisterLoader<ui::UiMaterial>(ui::UiMaterial::Load);
+    AssetRegistry::RegisterLoader<ui::UiTexture>([](const std::string& name, std::string& error) {
+        return ui::UiTexture::LoadPNG(AssetPaths::Resolve(name), error);
+    });
+
     // ---- component types, one line each ----
     TypeRegistry::Register<AnimationPlayer>("AnimationPlayer");
     RegisterRenderTypes();
+    TypeRegistry::Register<ui::Canvas>("Canvas");
+    TypeRegistry::Register<ui::RectTransform>("RectTransform");
+    TypeRegistry::Register<ui::Image>("Image");
+    TypeRegistry::Register<ui::RawImage>("RawImage");
+    TypeRegistry::Register<ui::Text>("Text");
+    TypeRegistry::Register<ui::LocalizedText>("LocalizedText");
+    TypeRegistry::Register<ui::Button>("Button");
+    TypeRegistry::Register<ui::EventTrigger>("EventTrigger");
+    TypeRegistry::Register<ui::EventSystem>("EventSystem");
 }
 
 }  // namespace quibo

@@ -1,0 +1,179 @@
+#include "engine/platform/Localization.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/AssetPaths.h"
+#include "engine/core/Log.h"
+#include "engine/ui/LocalizedText.h"
+
+namespace quibo {
+
+namespace {
+
+struct State {
+    // key → code → text; std::less<> lets string_view keys look up without a copy.
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> texts;
+    std::string current;
+    bool loaded = false;
+    std::vector<ui::LocalizedText*> tracked;
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+void EnsureLoaded() {
+    State& s = GetState();
+    if (!s.loaded) Localization::Load(Localization::DefaultPath());
+    if (s.current.empty()) s.current = Localization::SystemLanguage();
+}
+
+bool IsKnown(std::string_view code) {
+    const auto& codes = Localization::KnownCodes();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+}  // namespace
+
+const std::vector<std::string>& Localization::KnownCodes() {
+    static const std::vector<std::string> codes = {"ZH", "TZH", "JP", "EN", "FR", "DE", "ES", "KO", "IT", "PL"};
+    return codes;
+}
+
+std::string Localization::DefaultPath() { return AssetPaths::Resolve("text/Localization.json"); }
+
+bool Localization::Load(const std::string& path) {
+    State& s = GetState();
+    s.loaded = true;
+    std::ifstream in(path);
+    if (!in) {
+        Log::Error("Cannot read the translations " + path);
+        return false;
+    }
+    nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
+    if (data.is_discarded() || !data.is_object() || !data.contains("texts") || !data["texts"].is_object()) {
+        Log::Error(path + ": translations must be {\"texts\": {KEY: {CODE: TEXT}}}");
+        return false;
+    }
+    decltype(State::texts) texts;
+    for (const auto& [key, byCode] : data["texts"].items()) {
+        if (!byCode.is_object()) {
+            Log::Error(path + ": " + key + ": expected {CODE: TEXT}");
+            return false;
+        }
+        auto& entry = texts[key];
+        for (const auto& [code, text] : byCode.items()) {
+            if (!IsKnown(code) || !text.is_string()) {
+                Log::Error(path + ": " + key + ": " + code + ": expected a text for a known language code");
+                return false;
+            }
+            entry[code] = text.get<std::string>();
+        }
+    }
+    s.texts = std::move(texts);
+    return true;
+}
+
+bool Localization::SetLanguage(std::string_view code) {
+    EnsureLoaded();
+    if (!IsKnown(code)) {
+        Log::Warning("Unknown language code: " + std::string(code));
+        return false;
+    }
+    GetState().current = std::string(code);
+    RefreshAll();
+    return true;
+}
+
+const std::string& Localization::CurrentLanguage() {
+    EnsureLoaded();
+    return GetState().current;
+}
+
+std::string Localization::Get(std::string_view key) {
+    EnsureLoaded();
+    State& s = GetState();
+    auto entry = s.texts.find(key);
+    if (entry == s.texts.end()) {
+        Log::Warning("Missing localized text: " + std::string(key));
+        return std::string(key);
+    }
+    auto text = entry->second.find(s.current);
+    if (text == entry->second.end()) {
+        Log::Warning("Missing localized text: " + std::string(key) + " (" + s.current + ")");
+        return std::string(key);
+    }
+    return text->second;
+}
+
+bool Localization::Has(std::string_view key, std::string_view code) {
+    EnsureLoaded();
+    const State& s = GetState();
+    auto entry = s.texts.find(key);
+    return entry != s.texts.end() && entry->second.find(code) != entry->second.end();
+}
+
+std::vector<std::string> Localization::Keys() {
+    EnsureLoaded();
+    std::vector<std::string> keys;
+    for (const auto& [key, byCode] : GetState().texts) keys.push_back(key);
+    return keys;
+}
+
+void Localization::Refresh(ui::LocalizedText& text) { text.Refresh(); }
+
+void Localization::RefreshAll() {
+    // A refresh never enables or disables texts, but copy anyway: Refresh may log, and a sink
+    // could in principle touch the scene.
+    std::vector<ui::LocalizedText*> texts = GetState().tracked;
+    for (ui::LocalizedText* t : texts) t->Refresh();
+}
+
+void Localization::Track(ui::LocalizedText& text) {
+    auto& tracked = GetState().tracked;
+    if (std::find(tracked.begin(), tracked.end(), &text) == tracked.end()) tracked.push_back(&text);
+}
+
+void Localization::Untrack(ui::LocalizedText& text) {
+    auto& tracked = GetState().tracked;
+    tracked.erase(std::remove(tracked.begin(), tracked.end(), &text), tracked.end());
+}
+
+std::string Localization::CodeForLocale(std::string_view locale) {
+    std::string lower;
+    for (char c : locale) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::replace(lower.begin(), lower.end(), '-', '_');
+    std::string language = lower.substr(0, lower.find('_'));
+    std::string rest = lower.size() > language.size() ? lower.substr(language.size() + 1) : "";
+    if (language == "zh") {
+        bool traditional = rest.starts_with("hant") || rest.starts_with("tw") || rest.starts_with("hk") ||
+                           rest.starts_with("mo") || rest.find("_hant") != std::string::npos;
+        return traditional ? "TZH" : "ZH";
+    }
+    static const std::pair<const char*, const char*> table[] = {{"ja", "JP"}, {"ko", "KO"}, {"en", "EN"}, {"fr", "FR"},
+                                                                {"de", "DE"}, {"es", "ES"}, {"it", "IT"}, {"pl", "PL"}};
+    for (const auto& [lang, code] : table)
+        if (language == lang) return code;
+    return "";
+}
+
+std::string Localization::SystemLanguage() {
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    std::string code;
+    for (SDL_Locale* l = locales; l && l->language && code.empty(); ++l) {
+        std::string name = l->language;
+        if (l->country) name += std::string("_") + l->country;
+        code = CodeForLocale(name);
+    }
+    SDL_free(locales);
+    return code.empty() ? "EN" : code;
+}
+
+}  // namespace quibo

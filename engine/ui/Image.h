@@ -1,0 +1,32 @@
+#pragma once
+// A UI picture: a sprite tinted by the colour, or a plain quad in the colour when there is
+// no sprite. Buttons show their state sprites through `OverrideSprite` without touching
+// `sprite`, which stays the normal look.
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiSprite.h"
+
+namespace quibo::ui {
+
+class Image : public Graphic {
+public:
+    UiSpriteAsset sprite;
+
+    static void Reflect(TypeBuilder<Image>& t);
+
+    /// Shown instead of `sprite` while set (button state sprites).
+    const UiSpriteAsset& OverrideSprite() const { return _overrideSprite; }
+    void SetOverrideSprite(const UiSpriteAsset& s) { _overrideSprite = s; }
+    /// What is drawn: the override sprite if set, else `sprite` (may be empty).
+    const UiSpriteAsset& ActiveSprite() const { return _overrideSprite ? _overrideSprite : sprite; }
+
+    /// Sizes the rect to the sprite's rectangle in texels (one texel per canvas unit).
+    /// Does nothing without a sprite or a RectTransform.
+    void SetNativeSize();
+
+    void Populate(UiDrawList& list, const UiRect& screenRect, float pixelsPerUnit) override;
+
+private:
+    UiSpriteAsset _overrideSprite;
+};
+
+}  // namespace quibo::ui

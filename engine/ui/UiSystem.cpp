@@ -1,0 +1,53 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Object.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+namespace quibo::ui {
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+    if (std::find(_canvases.begin(), _canvases.end(), &canvas) == _canvases.end()) _canvases.push_back(&canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+    _canvases.erase(std::remove(_canvases.begin(), _canvases.end(), &canvas), _canvases.end());
+}
+
+void UiSystem::Walk(const Object& object, std::vector<Graphic*>& out) const {
+    if (!object.ActiveInHierarchy() || object.IsDestroyPending()) return;
+    for (const auto& c : object.Components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled()) out.push_back(g);
+    for (const Transform* child : object.GetTransform().Children()) Walk(child->GetObject(), out);
+}
+
+void UiSystem::CollectGraphics(std::vector<Graphic*>& out) {
+    out.clear();
+    _sorted.assign(_canvases.begin(), _canvases.end());
+    // A canvas inside another canvas is drawn as part of the outer one's hierarchy.
+    _sorted.erase(std::remove_if(_sorted.begin(), _sorted.end(),
+                                 [](Canvas* c) {
+                                     const Transform* p = c->GetTransform().Parent();
+                                     return p && p->GetObject().GetComponentInParent<Canvas>(true);
+                                 }),
+                  _sorted.end());
+    // Insertion sort: stable like std::stable_sort, but without its temporary buffer.
+    for (size_t i = 1; i < _sorted.size(); ++i)
+        for (size_t j = i; j > 0 && _sorted[j - 1]->sortingOrder > _sorted[j]->sortingOrder; --j)
+            std::swap(_sorted[j - 1], _sorted[j]);
+    for (Canvas* canvas : _sorted) Walk(canvas->GetObject(), out);
+}
+
+Graphic* UiSystem::Raycast(Vec2 screenPoint) {
+    CollectGraphics(_scratch);
+    for (auto it = _scratch.rbegin(); it != _scratch.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->raycastTarget) continue;
+        if (g->ScreenRect().Contains(screenPoint)) return g;
+    }
+    return nullptr;
+}
+
+}  // namespace quibo::ui
