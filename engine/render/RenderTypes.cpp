@@ -21,6 +21,7 @@
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UiRenderer.h"
 
 namespace quibo {
 
@@ -52,6 +53,8 @@ bool ParseLook(const std::string& name, MaterialLook& look) {
 }
 
 RenderDevice g_device;
+// The HUD is drawn over the world; it lives beside the device and goes before it.
+std::unique_ptr<ui::UiRenderer> g_ui;
 
 }  // namespace
 
@@ -109,6 +112,8 @@ void InstallRenderServices() {
         if (!g_device.Open(settings)) return false;
         Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
         RenderSystem::SetDevice(&g_device);
+        g_ui = std::make_unique<ui::UiRenderer>();
+        RenderSystem::SetOverlay([](Scene& scene, RenderDevice& device) { g_ui->Draw(device.Renderer(), scene); });
         return true;
     };
     s.present = [] {
@@ -120,6 +125,8 @@ void InstallRenderServices() {
     s.handleEvent = [](const void* e) { g_device.HandleEvent(*static_cast<const SDL_Event*>(e)); };
     s.screenshot = [](const std::string& path) { return g_device.SaveScreenshotPNG(path); };
     s.closeDisplay = [] {
+        RenderSystem::SetOverlay(nullptr);
+        g_ui.reset();
         RenderSystem::SetDevice(nullptr);
         g_device.Close();
     };
