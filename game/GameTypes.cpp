@@ -3,6 +3,8 @@
 #include "engine/assets/EngineAssets.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/creature/PlayerInput.h"
+#include "game/presentation/LoopMusicPlayer.h"
+#include "game/presentation/SoundPlayer.h"
 
 namespace quibo {
 
@@ -14,6 +16,10 @@ void RegisterGameTypes() {
 
     // creature
     TypeRegistry::Register<PlayerInput>("PlayerInput");
+
+    // presentation
+    TypeRegistry::Register<SoundPlayer>("SoundPlayer");
+    TypeRegistry::Register<LoopMusicPlayer>("LoopMusicPlayer");
 }
 
 }  // namespace quibo

@@ -5,6 +5,8 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneFile.h"
+#include "engine/audio/AudioAssets.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/RenderTypes.h"
@@ -46,8 +48,11 @@ void RegisterEngineTypes() {
         }
     });
 
+    RegisterAudioClipLoader();
+
     // ---- component types, one line each ----
     TypeRegistry::Register<AnimationPlayer>("AnimationPlayer");
+    TypeRegistry::Register<AudioSource>("AudioSource");
     RegisterRenderTypes();
 }
 
