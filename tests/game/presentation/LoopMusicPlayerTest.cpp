@@ -183,20 +183,20 @@ TEST_F(LoopMusicPlayerTest, FadingToNoTrackLeavesThePlayerSilent) {
 
 TEST_F(LoopMusicPlayerTest, ExitStopFadesFromTheCurrentVolumeAndKeepsTheLast) {
     audio.Frame(scene);
-    source->SetVolume(0.8f);
     music->PlayMusic(1);
+    source->SetVolume(0.6f);  // the fade starts from the volume now, not the full one
     audio.Frame(scene);
     const double t0 = Now();
     music->ExitStopMusic(0.5f);
     bool linear = true;
-    RunFor(0.5 - 0.02, [&] { linear = linear && std::fabs(source->Volume() - (1.0 - (Now() - t0) / 0.5) * 0.8) < 1e-4; });
+    RunFor(0.5 - 0.02, [&] { linear = linear && std::fabs(source->Volume() - (1.0 - (Now() - t0) / 0.5) * 0.6) < 1e-4; });
     EXPECT_TRUE(linear);
     EXPECT_TRUE(source->IsPlaying());
     const double stoppedAt = FrameWhen([&] { return !source->IsPlaying(); }) - t0;
     EXPECT_GE(stoppedAt, 0.5 - 1e-4);
     EXPECT_LE(stoppedAt, 0.5 + 0.02 + 1e-4);
     EXPECT_GT(source->Volume(), 0.0f);
-    EXPECT_LT(source->Volume(), 0.02 / 0.5 * 0.8 + 1e-4) << "the volume is not restored";
+    EXPECT_LT(source->Volume(), 0.02 / 0.5 * 0.6 + 1e-4) << "the volume is not restored";
     audio.Frame(scene);
     EXPECT_EQ(Last(), 0.0f);
 }
