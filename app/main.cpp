@@ -1,6 +1,7 @@
 // quibo: the game. Plays in a window, or runs headless for tests, replays and screenshots.
 #include <cstdio>
 
+#include "engine/audio/AudioServices.h"
 #include "engine/platform/App.h"
 #include "engine/render/RenderTypes.h"
 #include "game/GameTypes.h"
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
     if (options.scene.empty()) options.scene = "Playground";
     quibo::RegisterGameTypes();
     quibo::InstallRenderServices();
+    quibo::InstallAudioServices();
     return quibo::App::Run(options);
 }

@@ -5,6 +5,8 @@
 #include "game/creature/PlayerInput.h"
 #include "game/persistence/SaveManager.h"
 #include "game/presentation/CameraFollow.h"
+#include "game/presentation/LoopMusicPlayer.h"
+#include "game/presentation/SoundPlayer.h"
 
 namespace quibo {
 
@@ -19,6 +21,8 @@ void RegisterGameTypes() {
 
     // presentation
     TypeRegistry::Register<CameraFollow>("CameraFollow");
+    TypeRegistry::Register<SoundPlayer>("SoundPlayer");
+    TypeRegistry::Register<LoopMusicPlayer>("LoopMusicPlayer");
 
     // creature
     TypeRegistry::Register<PlayerInput>("PlayerInput");

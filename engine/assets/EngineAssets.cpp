@@ -5,6 +5,8 @@
 #include "engine/assets/Asset.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneFile.h"
+#include "engine/audio/AudioAssets.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -64,9 +66,11 @@ void RegisterEngineTypes() {
     AssetRegistry::RegisterLoader<ui::UiTexture>([](const std::string& name, std::string& error) {
         return ui::UiTexture::LoadPNG(AssetPaths::Resolve(name), error);
     });
+    RegisterAudioClipLoader();
 
     // ---- component types, one line each ----
     TypeRegistry::Register<AnimationPlayer>("AnimationPlayer");
+    TypeRegistry::Register<AudioSource>("AudioSource");
     RegisterRenderTypes();
     TypeRegistry::Register<ui::Canvas>("Canvas");
     TypeRegistry::Register<ui::RectTransform>("RectTransform");

@@ -1,0 +1,25 @@
+#include "engine/audio/AudioServices.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/App.h"
+
+namespace quibo {
+
+void InstallAudioServices() {
+    AppServices& s = App::Services();
+    s.openAudio = [](const AppOptions& o) {
+        if (o.headless) AudioEngine::InitHeadless();
+        else AudioEngine::Init();
+        // Refused with its own error line while a real device runs the clock.
+        if (!o.audioOut.empty() && AudioEngine::StartRecording(o.audioOut))
+            Log::Info("Audio: recording to " + o.audioOut);
+    };
+    s.advanceAudio = [](double seconds) { AudioEngine::AdvanceFrame(seconds); };
+    s.closeAudio = [] {
+        AudioEngine::StopRecording();
+        AudioEngine::Shutdown();
+    };
+}
+
+}  // namespace quibo
