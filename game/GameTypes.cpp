@@ -2,7 +2,20 @@
 
 #include "engine/assets/EngineAssets.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/assets/Asset.h"
+#include "game/creature/BodyPart.h"
+#include "game/creature/Leg.h"
 #include "game/creature/PlayerInput.h"
+#include "game/creature/Quibo.h"
+#include "game/creature/SpriteGroupObject.h"
+#include "game/items/Apple.h"
+#include "game/items/Body.h"
+#include "game/items/Foot.h"
+#include "game/items/Gun.h"
+#include "game/items/Hammer.h"
+#include "game/items/ItemPicker.h"
+#include "game/items/Shell.h"
+#include "game/items/Torch.h"
 #include "game/persistence/SaveManager.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/presentation/LoopMusicPlayer.h"
@@ -26,6 +39,20 @@ void RegisterGameTypes() {
 
     // creature
     TypeRegistry::Register<PlayerInput>("PlayerInput");
+    AssetRegistry::RegisterLoader<SpriteGroupObject>(SpriteGroupObject::Load);
+    TypeRegistry::Register<BodyPart>("BodyPart");
+    TypeRegistry::Register<Leg>("Leg");
+    TypeRegistry::Register<Quibo>("Quibo");
+
+    // items
+    TypeRegistry::Register<ItemPicker>("ItemPicker");
+    TypeRegistry::Register<Foot>("Foot");
+    TypeRegistry::Register<Body>("Body");
+    TypeRegistry::Register<Torch>("Torch");
+    TypeRegistry::Register<Hammer>("Hammer");
+    TypeRegistry::Register<Gun>("Gun");
+    TypeRegistry::Register<Apple>("Apple");
+    TypeRegistry::Register<Shell>("Shell");
 }
 
 }  // namespace quibo

@@ -24,11 +24,11 @@ constexpr bool IsLeftLeg(int legIndex) { return legIndex % 2 == 0; }
 constexpr bool IsBiLeg(int legIndex) { return legIndex >= 2; }
 
 namespace detail {
-inline constexpr const char* kBodyTypeNames[] = {"Head", "Chest", "Tail", "L1", "R1", "L2", "R2", "L3", "R3"};
+inline constexpr const char* kBodySlotNames[] = {"Head", "Chest", "Tail", "L1", "R1", "L2", "R2", "L3", "R3"};
 }
 template <>
 struct EnumNames<BodyType> {
-    static constexpr const char* const* names = detail::kBodyTypeNames;
+    static constexpr const char* const* names = detail::kBodySlotNames;
     static constexpr int count = kBodyTypeCount;
 };
 

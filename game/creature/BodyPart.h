@@ -1,0 +1,15 @@
+#pragma once
+// The head, chest or tail: a slot on a plain object that records an item and shows nothing.
+#include "game/creature/BodyBase.h"
+
+namespace quibo {
+
+class BodyPart : public BodyBase {
+public:
+    /// Submits bodyStates[bodyType] = false, then destroys the object.
+    void RemoveBody() override;
+
+    static void Reflect(TypeBuilder<BodyPart>& t) { t.Inherit<BodyBase>(); }
+};
+
+}  // namespace quibo
