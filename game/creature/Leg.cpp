@@ -1,31 +1,214 @@
 #include "game/creature/Leg.h"
 
 #include "engine/anim/AnimationPlayer.h"
+#include "engine/assets/SceneFile.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/CapsuleCollider2D.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/HingeJoint2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/creature/Quibo.h"
+#include "game/creature/SaveSlots.h"
 #include "game/items/ItemBase.h"
 
 namespace quibo {
 
+namespace {
+
+template <class T>
+T* On(const Ref<Rigidbody2D>& body) {
+    return body ? body->GetComponent<T>() : nullptr;
+}
+
+}  // namespace
+
 quibo::Quibo* Leg::Quibo() const { return _quibo.Get(); }
-ItemBase* Leg::CurrentItem() const { return _currentItem.Get(); }
-ItemType Leg::CurrentItemType() const { return _currentItem ? _currentItem->itemType : ItemType::None; }
-void Leg::AttachItem(ItemType itemType) { BodyBase::AttachItem(itemType); }
-void Leg::DetachItem() { BodyBase::DetachItem(); }
-void Leg::RemoveBody() {}
-void Leg::Initialize(quibo::Quibo&, Object&, bool, bool) {}
-void Leg::ChangeBiLeg(bool) {}
-void Leg::OnBeginDrag(Vec2) {}
-void Leg::OnDrag(Vec2) {}
-void Leg::OnEndDrag() {}
-void Leg::Awake() {}
-void Leg::Start() {}
-void Leg::FixedUpdate() {}
-Routine Leg::Grow() { co_return; }
-Routine Leg::DelayDestroy() { co_return; }
-void Leg::SetCollisions(bool) {}
-Vec2 Leg::LegPointPosition() const { return {}; }
+
+ItemBase* Leg::CurrentItem() const {
+    ItemBase* item = _currentItem.Get();
+    // An item whose destruction is pending is already gone for the game's purposes.
+    return (item && !item->GetObject().IsDestroyPending()) ? item : nullptr;
+}
+
+ItemType Leg::CurrentItemType() const {
+    ItemBase* item = CurrentItem();
+    return item ? item->itemType : ItemType::None;
+}
+
+void Leg::AttachItem(ItemType itemType) {
+    BodyBase::AttachItem(itemType);
+    const int index = static_cast<int>(itemType);
+    if (index < 0 || index >= static_cast<int>(itemPrefabs.size()) || !itemPrefabs[static_cast<std::size_t>(index)]) {
+        const char* name = ItemTypeName(itemType);
+        Log::Warning(std::string("No item template for ") + (name ? name : std::to_string(index)) + " on leg " +
+                     GetObject().Name());
+        return;
+    }
+    Object& clone = Instantiate(GetScene(), *itemPrefabs[static_cast<std::size_t>(index)]);
+    ItemBase* item = clone.GetComponent<ItemBase>();
+    if (!item) {
+        Log::Warning("Item template " + itemPrefabs[static_cast<std::size_t>(index)].Name() + " has no item component");
+        GetScene().Destroy(clone);
+        return;
+    }
+    _currentItem = Ref<ItemBase>(item);
+    item->Attach(*this);
+}
+
+void Leg::DetachItem() {
+    BodyBase::DetachItem();
+    if (ItemBase* item = _currentItem.Get()) item->Detach();
+    _currentItem.Reset();
+}
+
+void Leg::Initialize(quibo::Quibo& quibo, Object& attachPoint, bool isBiLeg, bool immediately) {
+    Transform& t = GetTransform();
+    t.SetParent(&quibo.GetTransform(), false);
+    t.SetLocalPosition(attachPoint.GetTransform().LocalPosition());
+    t.SetLocalRotation(attachPoint.GetTransform().LocalRotation());
+
+    _quibo = Ref<quibo::Quibo>(&quibo);
+    _quiboBody = Ref<Rigidbody2D>(quibo.MainBody());
+    if (HingeJoint2D* joint = On<HingeJoint2D>(upperLegBody)) joint->connectedBody = _quiboBody;
+
+    if (immediately) {
+        SetCollisions(true);
+    } else {
+        SetCollisions(false);
+        StartRoutine(Grow());
+        if (AnimationPlayer* animation = _animation.Get()) animation->Play();
+    }
+
+    if (isBiLeg) {
+        ChangeBiLeg(true);
+        for (const Ref<Rigidbody2D>* body : {&upperLegBody, &lowerLegBody})
+            if (SpriteRenderer* renderer = On<SpriteRenderer>(*body)) renderer->sortingOrder -= 1;
+    }
+}
+
+void Leg::ChangeBiLeg(bool isBiLeg) {
+    if (SpriteRenderer* upper = On<SpriteRenderer>(upperLegBody)) upper->sprite = isBiLeg ? biLegUpperSprite : legUpperSprite;
+    if (SpriteRenderer* lower = On<SpriteRenderer>(lowerLegBody)) lower->sprite = isBiLeg ? biLegLowerSprite : legLowerSprite;
+}
+
+Routine Leg::Grow() {
+    AnimationPlayer* animation = _animation.Get();
+    co_await Seconds(animation ? animation->DefaultClipLength() : 0.0f);
+    SetCollisions(true);
+}
+
+void Leg::SetCollisions(bool enable) {
+    Rigidbody2D* quiboBody = _quiboBody.Get();
+    if (!quiboBody) return;
+    Collider2D* upper = On<Collider2D>(upperLegBody);
+    Collider2D* lower = On<Collider2D>(lowerLegBody);
+    const bool ignore = !enable;
+    if (upper && lower) Physics2D::IgnoreCollision(*upper, *lower, ignore);
+    std::vector<Collider2D*> colliders;
+    quiboBody->GetObject().GetComponentsInChildren(colliders, false);
+    for (Collider2D* c : colliders) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (upper && c != upper) Physics2D::IgnoreCollision(*c, *upper, ignore);
+        if (lower && c != lower) Physics2D::IgnoreCollision(*c, *lower, ignore);
+    }
+
+    if (Enabled() && upperLegBody && lowerLegBody) {
+        // Lay the segments back on their joints: a growing leg may have drifted while it was
+        // loose, and a leg that starts fitted must not start with a stretched joint.
+        upperLegBody->GetTransform().SetLocalPosition(Vec3{0, 0, 0});
+        Vec2 below;
+        if (HingeJoint2D* lowerJoint = On<HingeJoint2D>(lowerLegBody)) below = lowerJoint->connectedAnchor;
+        lowerLegBody->GetTransform().SetLocalPosition(Vec3{below.x, below.y, 0});
+        Physics2D::SyncTransforms(GetScene());
+        for (Rigidbody2D* body : {upperLegBody.Get(), lowerLegBody.Get()}) {
+            body->SetVelocity({0, 0});
+            body->SetAngularVelocity(0);
+        }
+    }
+
+    if (HingeJoint2D* upperJoint = On<HingeJoint2D>(upperLegBody)) {
+        upperJoint->autoConfigureConnectedAnchor = enable;
+        upperJoint->SetEnabled(enable);
+    }
+    if (HingeJoint2D* lowerJoint = On<HingeJoint2D>(lowerLegBody)) lowerJoint->SetEnabled(enable);
+}
+
+void Leg::OnBeginDrag(Vec2 /*controlPoint*/) {
+    if (ItemBase* item = CurrentItem()) item->OnBeginDrag();
+}
+
+void Leg::OnDrag(Vec2 direction) {
+    if (ItemBase* item = CurrentItem()) item->OnDrag();
+    Rigidbody2D* lower = lowerLegBody.Get();
+    quibo::Quibo* owner = _quibo.Get();
+    if (!lower || !owner) return;
+    if (direction.x == 0 && direction.y == 0) return;
+    lower->AddImpulseAtPosition(direction * (owner->Mass() * Time().fixedDeltaTime), LegPointPosition());
+}
+
+void Leg::OnEndDrag() {
+    if (ItemBase* item = CurrentItem()) item->OnEndDrag();
+}
+
+void Leg::RemoveBody() {
+    GetTransform().SetParent(nullptr, true);
+    if (Object* point = legPoint.Get()) point->SetActive(false);
+    const int legIndex = LegIndex(bodyType);
+    saveslots::Submit([&](SaveData& d) { saveslots::Set(d.legStates, legIndex, false); });
+    if (HingeJoint2D* upperJoint = On<HingeJoint2D>(upperLegBody)) upperJoint->SetEnabled(false);
+    StartRoutine(DelayDestroy());
+}
+
+Routine Leg::DelayDestroy() {
+    co_await NextFrame();
+    const bool carriesPicker = static_cast<bool>(picker);
+    if (Rigidbody2D* lower = lowerLegBody.Get()) lower->AddImpulse(carriesPicker ? Vec2{12, 3} : Vec2{15, 5});
+    if (!carriesPicker) {
+        // The segments stay in the world as loose bodies; only the slot goes.
+        GetScene().Destroy(*this);
+        co_return;
+    }
+    Collider2D* pickerCollider = picker->GetComponent<Collider2D>();
+    if (pickerCollider) pickerCollider->SetEnabled(false);
+    const double start = Time().time;
+    while (Time().time - start < 2.0) {
+        if (Object* carried = picker.Get(); carried && lowerLegBody) {
+            Vec2 p = lowerLegBody->Position();
+            carried->GetTransform().SetPositionAndRotation(Vec3{p.x, p.y, 0}, lowerLegBody->GetTransform().Rotation());
+        }
+        co_await NextFrame();
+    }
+    if (Object* carried = picker.Get())
+        if (Collider2D* c = carried->GetComponent<Collider2D>()) c->SetEnabled(true);
+    co_await Until([this] { return !picker; });
+    GetScene().Destroy(GetObject());
+}
+
+Vec2 Leg::LegPointPosition() const {
+    Object* point = legPoint.Get();
+    return point ? point->GetTransform().Position().XY() : GetTransform().Position().XY();
+}
+
+void Leg::Awake() { _animation = Ref<AnimationPlayer>(GetComponent<AnimationPlayer>()); }
+
+void Leg::Start() {
+    _lastLegPointPosition = LegPointPosition();
+    if (Object* point = legPoint.Get())
+        if (auto* capsule = point->GetComponent<CapsuleCollider2D>()) {
+            // The grab area is larger than the drawn foot, so a finger finds it.
+            capsule->size = Vec2{capsule->size.x * 2, capsule->size.y * 1.5f};
+        }
+}
+
+void Leg::FixedUpdate() {
+    const float dt = Time().fixedDeltaTime;
+    Vec2 now = LegPointPosition();
+    if (dt > 0) _legPointVelocity = (now - _lastLegPointPosition) / dt;
+    _lastLegPointPosition = now;
+}
 
 void Leg::Reflect(TypeBuilder<Leg>& t) {
     t.Inherit<BodyBase>();
@@ -37,7 +220,9 @@ void Leg::Reflect(TypeBuilder<Leg>& t) {
         .Field("biLegUpperSprite", &Leg::biLegUpperSprite)
         .Field("biLegLowerSprite", &Leg::biLegLowerSprite)
         .Field("itemPrefabs", &Leg::itemPrefabs)
-        .Field("picker", &Leg::picker);
+        .Field("picker", &Leg::picker)
+        .Property("LegPointVelocity", &Leg::LegPointVelocity)
+        .Operation("ChangeBiLeg", &Leg::ChangeBiLeg);
 }
 
 }  // namespace quibo
