@@ -3,6 +3,7 @@
 #include "engine/assets/EngineAssets.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/creature/PlayerInput.h"
+#include "game/creature/SpriteGroupObject.h"
 #include "game/persistence/SaveManager.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/presentation/LoopMusicPlayer.h"
@@ -25,6 +26,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<LoopMusicPlayer>("LoopMusicPlayer");
 
     // creature
+    SpriteGroupObject::RegisterLoader();
     TypeRegistry::Register<PlayerInput>("PlayerInput");
 }
 
