@@ -87,6 +87,8 @@ private:
     void ProcessDestroyQueue();
     void DestroyNow(Object& object);
     void DestroyComponentNow(Component& component);
+    void EndComponent(Component& component);
+    template <class Pred> void ForgetComponents(Pred dead);
     void MergePending();
     template <class F> void ForEachRunnable(F&& fn);
 

@@ -1,7 +1,6 @@
 #include "game/creature/SpriteGroupObject.h"
 
-#include "engine/assets/SceneFile.h"
-#include "engine/core/AssetPaths.h"
+#include "engine/assets/JsonAsset.h"
 #include "engine/core/Log.h"
 
 namespace quibo {
@@ -41,20 +40,8 @@ bool SpriteGroupObject::FromJson(const nlohmann::json& data, std::string& error)
 }
 
 void SpriteGroupObject::RegisterLoader() {
-    AssetRegistry::RegisterLoader<SpriteGroupObject>([](const std::string& name, std::string& error) -> std::shared_ptr<SpriteGroupObject> {
-        std::string rel = name.ends_with(".json") ? name : name + ".json";
-        try {
-            auto group = std::make_shared<SpriteGroupObject>();
-            std::string path = AssetPaths::Resolve(rel);
-            if (!group->FromJson(SceneFile::ReadJson(path), error)) {
-                error = path + ": " + error;
-                return nullptr;
-            }
-            return group;
-        } catch (const std::exception& e) {
-            error = e.what();
-            return nullptr;
-        }
+    RegisterJsonAsset<SpriteGroupObject>([](SpriteGroupObject& group, const std::string&, const nlohmann::json& data, std::string& error) {
+        return group.FromJson(data, error);
     });
 }
 
