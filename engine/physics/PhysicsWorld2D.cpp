@@ -229,8 +229,7 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     _bodies.push_back(&rb);
     _bodiesUnsorted = true;
     ApplyBodySettings(rb);
-    rb._massDirty = true;
-    _pendingMass = true;
+    ApplyMass(rb);
 
     // Colliders below this body that had a farther body (or none) now move with it.
     std::vector<Collider2D*> below;
@@ -912,16 +911,15 @@ void PhysicsWorld2D::WriteBack() {
 
 void PhysicsWorld2D::ProcessRecords() {
     // Drop pairs that ended since the last dispatch (swap-remove keeps this O(1) each).
+    // A dead pair's colliders may be gone: never look at them.
     for (size_t i = 0; i < _pairs.size();) {
         if (!_pairs[i].dead) {
             ++i;
             continue;
         }
-        if (i + 1 != _pairs.size()) {
-            _pairs[i] = _pairs.back();
-            _pairIndex[PairKey(*_pairs[i].a, *_pairs[i].b)] = static_cast<uint32_t>(i);
-        }
+        _pairs[i] = _pairs.back();
         _pairs.pop_back();
+        if (i < _pairs.size() && !_pairs[i].dead) _pairIndex[PairKey(*_pairs[i].a, *_pairs[i].b)] = static_cast<uint32_t>(i);
     }
     for (const Record& r : _records) {
         uint64_t key = PairKey(*r.a, *r.b);

@@ -98,6 +98,9 @@ public:
     void RemoveJoint(HingeJoint2D& joint);
     /// Builds colliders, joints and masses that wait to be built.
     void FlushPending();
+    void FlushIfPending() {
+        if (!_pendingColliders.empty() || !_pendingJoints.empty() || _pendingMass) FlushPending();
+    }
     void ApplyBodySettings(Rigidbody2D& body);
     void ApplyMass(Rigidbody2D& body);
     void RebuildConstraint(Rigidbody2D& body);

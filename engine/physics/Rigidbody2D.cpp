@@ -146,18 +146,21 @@ void Rigidbody2D::MoveRotation(float degrees) {
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
     if (Refuse("AddForce", force.IsFinite()) || !_b2) return;
+    _world->FlushIfPending();  // a body whose colliders are not built yet has no mass
     if (mode == ForceMode2D::Impulse) _b2->ApplyLinearImpulseToCenter(ToB2(force), true);
     else _b2->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 position, ForceMode2D mode) {
     if (Refuse("AddForceAtPosition", force.IsFinite() && position.IsFinite()) || !_b2) return;
+    _world->FlushIfPending();
     if (mode == ForceMode2D::Impulse) _b2->ApplyLinearImpulse(ToB2(force), ToB2(position), true);
     else _b2->ApplyForce(ToB2(force), ToB2(position), true);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
     if (Refuse("AddTorque", std::isfinite(torque)) || !_b2) return;
+    _world->FlushIfPending();
     if (mode == ForceMode2D::Impulse) _b2->ApplyAngularImpulse(torque, true);
     else _b2->ApplyTorque(torque, true);
 }
@@ -184,20 +187,20 @@ bool Rigidbody2D::IsSleeping() const { return !_b2 || !_b2->IsAwake(); }
 
 float Rigidbody2D::Mass() const {
     if (!_b2 || bodyType != RigidbodyType2D::Dynamic) return mass;
-    if (_massDirty) _world->FlushPending();
+    _world->FlushIfPending();
     return _b2->GetMass();
 }
 
 float Rigidbody2D::Inertia() const {
     if (!_b2) return 0;
-    if (_massDirty) _world->FlushPending();
+    _world->FlushIfPending();
     b2Vec2 c = _b2->GetLocalCenter();
     return _b2->GetInertia() - _b2->GetMass() * b2Dot(c, c);
 }
 
 Vec2 Rigidbody2D::WorldCenterOfMass() const {
     if (!_b2) return Position();
-    if (_massDirty) _world->FlushPending();
+    _world->FlushIfPending();
     return FromB2(_b2->GetWorldCenter());
 }
 
