@@ -84,16 +84,6 @@ bool RootPending(const Object& o) {
     return t->GetObject().IsDestroyPending();
 }
 
-template <class F>
-void ForEachEnabled(Object& o, F&& f) {
-    const auto& comps = o.Components();
-    // Index loop: a hook may add components to this object.
-    for (size_t i = 0; i < comps.size(); ++i) {
-        Component* c = comps[i].get();
-        if (c->IsActiveAndEnabled()) f(*c);
-    }
-}
-
 enum Kind { kEnter = 0, kStay = 1, kExit = 2 };
 
 class FixtureSink : public ShapeBuilder {
@@ -899,8 +889,13 @@ void PhysicsWorld2D::WriteBack() {
         if ((awake || rb->_wasAwake || rb->_depth > 0) && b->GetType() != b2_staticBody) {
             Transform& t = rb->GetTransform();
             const b2Vec2& p = b->GetPosition();
-            t.SetPosition(Vec2{p.x, p.y});
-            t.SetRotation(b->GetAngle() * Mathf::Rad2Deg);
+            if (rb->_depth == 0) {
+                t.SetLocalPosition({p.x, p.y, t.LocalPosition().z});
+                t.SetLocalRotation(b->GetAngle() * Mathf::Rad2Deg);
+            } else {
+                t.SetPosition(Vec2{p.x, p.y});
+                t.SetRotation(b->GetAngle() * Mathf::Rad2Deg);
+            }
         }
         rb->_wasAwake = awake;
     }
@@ -997,56 +992,56 @@ void PhysicsWorld2D::Dispatch() {
     _dispatching = false;
 }
 
-void PhysicsWorld2D::DeliverTrigger(Pair& p, int kind) {
-    Collider2D* sides[2][2] = {{p.a, p.b}, {p.b, p.a}};
-    for (auto& side : sides) {
-        Collider2D* self = side[0];
-        Collider2D* other = side[1];
-        Object* targets[2] = {&self->GetObject(), nullptr};
-        if (self->_body && &self->_body->GetObject() != targets[0]) targets[1] = &self->_body->GetObject();
-        for (Object* o : targets) {
-            if (!o) continue;
-            if (kind != kExit && p.dead) return;
-            if (!Deliverable(*o) || (kind == kExit && RootPending(*o))) continue;
-            ForEachEnabled(*o, [&](Component& c) {
-                if (kind == kEnter) c.OnTriggerEnter2D(*other);
-                else if (kind == kStay) c.OnTriggerStay2D(*other);
-                else c.OnTriggerExit2D(*other);
-            });
+template <class Call>
+void PhysicsWorld2D::DeliverToSide(Pair& p, Collider2D& self, int kind, Call&& call) {
+    Object* own = &self.GetObject();
+    Object* bodyObject = self._body ? &self._body->GetObject() : nullptr;
+    for (Object* o : {own, bodyObject != own ? bodyObject : nullptr}) {
+        if (!o) continue;
+        if (kind != kExit && p.dead) return;
+        if (!Deliverable(*o) || (kind == kExit && RootPending(*o))) continue;
+        const auto& comps = o->Components();
+        // Index loop: a hook may add components to this object. A hook that deactivates the
+        // object stops the rest of its components from hearing about it.
+        for (size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (c->Enabled() && o->ActiveInHierarchy()) call(*c);
         }
     }
 }
 
-void PhysicsWorld2D::DeliverCollision(Pair& p, int kind) {
-    Collider2D* sides[2][2] = {{p.a, p.b}, {p.b, p.a}};
+void PhysicsWorld2D::DeliverTrigger(Pair& p, int kind) {
     for (int s = 0; s < 2; ++s) {
-        Collider2D* self = sides[s][0];
-        Collider2D* other = sides[s][1];
+        Collider2D& self = s == 0 ? *p.a : *p.b;
+        Collider2D& other = s == 0 ? *p.b : *p.a;
+        if (kind == kEnter) DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerEnter2D(other); });
+        else if (kind == kStay) DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerStay2D(other); });
+        else DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerExit2D(other); });
+        if (kind != kExit && p.dead) return;
+    }
+}
+
+void PhysicsWorld2D::DeliverCollision(Pair& p, int kind) {
+    Vec2 relative = p.enterVelocity;  // b's body minus a's
+    if (kind != kEnter) {
+        Vec2 va = p.a->_body && p.a->_body->_b2 ? FromB2(p.a->_body->_b2->GetLinearVelocity()) : Vec2{};
+        Vec2 vb = p.b->_body && p.b->_body->_b2 ? FromB2(p.b->_body->_b2->GetLinearVelocity()) : Vec2{};
+        relative = vb - va;
+    }
+    for (int s = 0; s < 2; ++s) {
+        Collider2D& self = s == 0 ? *p.a : *p.b;
+        Collider2D& other = s == 0 ? *p.b : *p.a;
         Collision2D collision;
-        collision.collider = other;
-        collision.otherCollider = self;
-        collision.rigidbody = other->_body;
-        collision.otherRigidbody = self->_body;
+        collision.collider = &other;
+        collision.otherCollider = &self;
+        collision.rigidbody = other._body;
+        collision.otherRigidbody = self._body;
         collision.ended = kind == kExit;
-        if (kind == kEnter) {
-            collision.relativeVelocity = s == 0 ? p.enterVelocity : -p.enterVelocity;
-        } else {
-            Vec2 vo = other->_body && other->_body->_b2 ? FromB2(other->_body->_b2->GetLinearVelocity()) : Vec2{};
-            Vec2 vs = self->_body && self->_body->_b2 ? FromB2(self->_body->_b2->GetLinearVelocity()) : Vec2{};
-            collision.relativeVelocity = vo - vs;
-        }
-        Object* targets[2] = {&self->GetObject(), nullptr};
-        if (self->_body && &self->_body->GetObject() != targets[0]) targets[1] = &self->_body->GetObject();
-        for (Object* o : targets) {
-            if (!o) continue;
-            if (kind != kExit && p.dead) return;
-            if (!Deliverable(*o) || (kind == kExit && RootPending(*o))) continue;
-            ForEachEnabled(*o, [&](Component& c) {
-                if (kind == kEnter) c.OnCollisionEnter2D(collision);
-                else if (kind == kStay) c.OnCollisionStay2D(collision);
-                else c.OnCollisionExit2D(collision);
-            });
-        }
+        collision.relativeVelocity = s == 0 ? relative : -relative;
+        if (kind == kEnter) DeliverToSide(p, self, kind, [&](Component& c) { c.OnCollisionEnter2D(collision); });
+        else if (kind == kStay) DeliverToSide(p, self, kind, [&](Component& c) { c.OnCollisionStay2D(collision); });
+        else DeliverToSide(p, self, kind, [&](Component& c) { c.OnCollisionExit2D(collision); });
+        if (kind != kExit && p.dead) return;
     }
 }
 

@@ -136,6 +136,7 @@ private:
     void Dispatch();
     void DeliverTrigger(Pair& pair, int kind);
     void DeliverCollision(Pair& pair, int kind);
+    template <class Call> void DeliverToSide(Pair& pair, Collider2D& self, int kind, Call&& call);
     void EndPairsOf(Collider2D& collider);
     void BuildCollider(Collider2D& collider);
     void DestroyFixtures(Collider2D& collider);
