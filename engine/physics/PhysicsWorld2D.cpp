@@ -105,6 +105,19 @@ private:
     b2FixtureDef _def;
 };
 
+class WakeCallback : public b2QueryCallback {
+public:
+    explicit WakeCallback(const b2Body* skip) : _skip(skip) {}
+    bool ReportFixture(b2Fixture* f) override {
+        b2Body* b = f->GetBody();
+        if (b != _skip && b->GetType() != b2_staticBody && !b->IsAwake()) b->SetAwake(true);
+        return true;
+    }
+
+private:
+    const b2Body* _skip;
+};
+
 }  // namespace
 
 // ---- Box2D callbacks: they only record -------------------------------------------------
@@ -532,6 +545,20 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
         Log::Error(c.TypeName() + " on " + c.GetObject().Path() + ": its fields make no valid shape; it is left out of the simulation");
         DestroyFixtures(c);
     }
+    // And whatever rests where the shape now is: a door shutting on a resting body, a
+    // trigger moved over one, must be noticed.
+    if (!c._fixtures.empty()) {
+        b2AABB box;
+        box.lowerBound = {1e30f, 1e30f};
+        box.upperBound = {-1e30f, -1e30f};
+        for (b2Fixture* f : c._fixtures) {
+            b2AABB part;
+            f->GetShape()->ComputeAABB(&part, body->GetTransform(), 0);
+            box.Combine(part);
+        }
+        WakeCallback wake(body);
+        _b2->QueryAABB(&wake, box);
+    }
 }
 
 void PhysicsWorld2D::EndPairsOf(Collider2D& c) {
@@ -737,14 +764,18 @@ void PhysicsWorld2D::FlushPending() {
     _pendingJoints.clear();
 }
 
+void PhysicsWorld2D::ApplyBodySettingsIfEdited(Rigidbody2D& rb) {
+    if (rb.bodyType != rb._appliedType || rb.simulated != rb._appliedSimulated || rb.mass != rb._appliedMass ||
+        rb.useAutoMass != rb._appliedAutoMass || rb.linearDrag != rb._appliedLinearDrag ||
+        rb.angularDrag != rb._appliedAngularDrag || rb.gravityScale != rb._appliedGravityScale ||
+        rb.constraints != rb._appliedConstraints || rb.collisionDetection != rb._appliedDetection ||
+        (rb.material ? rb.material.Get() : nullptr) != rb._appliedMaterial)
+        ApplyBodySettings(rb);
+}
+
 void PhysicsWorld2D::PushTransforms() {
     for (Rigidbody2D* rb : _bodies) {
-        if (rb->bodyType != rb->_appliedType || rb->simulated != rb->_appliedSimulated || rb->mass != rb->_appliedMass ||
-            rb->useAutoMass != rb->_appliedAutoMass || rb->linearDrag != rb->_appliedLinearDrag ||
-            rb->angularDrag != rb->_appliedAngularDrag || rb->gravityScale != rb->_appliedGravityScale ||
-            rb->constraints != rb->_appliedConstraints || rb->collisionDetection != rb->_appliedDetection ||
-            (rb->material ? rb->material.Get() : nullptr) != rb->_appliedMaterial)
-            ApplyBodySettings(*rb);
+        ApplyBodySettingsIfEdited(*rb);
 
         b2Body* b = rb->_b2;
         Transform& t = rb->GetTransform();

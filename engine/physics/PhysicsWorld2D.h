@@ -102,6 +102,7 @@ public:
         if (!_pendingColliders.empty() || !_pendingJoints.empty() || _pendingMass) FlushPending();
     }
     void ApplyBodySettings(Rigidbody2D& body);
+    void ApplyBodySettingsIfEdited(Rigidbody2D& body);
     void ApplyMass(Rigidbody2D& body);
     void RebuildConstraint(Rigidbody2D& body);
     int ContactsOf(const Collider2D* self, const Rigidbody2D* selfBody, const Collider2D* other,

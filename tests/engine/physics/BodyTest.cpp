@@ -156,6 +156,19 @@ TEST_F(BodyTest, ForcesImpulsesAndPointVelocity) {
     EXPECT_NEAR(top.x, -Mathf::Pi / 2, 1e-4) << "90 deg/s turns a point 1 unit up leftwards";
 }
 
+TEST_F(BodyTest, FieldEditsReachTheBodyBeforeAnImpulseInTheSameFrame) {
+    Object& rock = Crate({0, 5}, {1, 1}, "Rock");
+    Body(rock).bodyType = RigidbodyType2D::Kinematic;
+    Body(rock).simulated = false;
+    Step();
+    Body(rock).simulated = true;
+    Body(rock).bodyType = RigidbodyType2D::Dynamic;
+    Body(rock).AddImpulse({20, 0});
+    EXPECT_NEAR(Body(rock).Velocity().x, 20, 1e-4);
+    Step();
+    EXPECT_GT(Body(rock).Position().x, 0.3f);
+}
+
 TEST_F(BodyTest, KinematicMovePositionArrivesInOneStepAndPushesDynamicBodies) {
     Object& paddle = Crate({0, 0}, {1, 1}, "Paddle");
     Body(paddle).bodyType = RigidbodyType2D::Kinematic;

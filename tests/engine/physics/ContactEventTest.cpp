@@ -15,21 +15,21 @@ TEST_F(ContactEventTest, FallingBallReportsItsGroundContactWithTheNormalPointing
     auto* ballLog = ball.AddComponent<Recorder>();
 
     for (int i = 0; i < 100 && !ballLog->First("CollisionEnter"); ++i) Step();
-    const Event* enter = ballLog->First("CollisionEnter");
-    ASSERT_NE(enter, nullptr) << "the ball never reached the ground";
-    EXPECT_EQ(enter->other, "Ground");
-    EXPECT_GT(enter->contacts, 0);
-    EXPECT_NEAR(enter->normal.x, 0, 1e-4);
-    EXPECT_NEAR(enter->normal.y, 1, 1e-4) << "seen from the ball the ground pushes up";
-    const Event* groundEnter = groundLog->First("CollisionEnter");
-    ASSERT_NE(groundEnter, nullptr);
-    EXPECT_EQ(groundEnter->step, enter->step);
-    EXPECT_NEAR(groundEnter->normal.y, -1, 1e-4) << "seen from the ground the ball pushes down";
+    ASSERT_NE(ballLog->First("CollisionEnter"), nullptr) << "the ball never reached the ground";
+    const Event enter = *ballLog->First("CollisionEnter");
+    EXPECT_EQ(enter.other, "Ground");
+    EXPECT_GT(enter.contacts, 0);
+    EXPECT_NEAR(enter.normal.x, 0, 1e-4);
+    EXPECT_NEAR(enter.normal.y, 1, 1e-4) << "seen from the ball the ground pushes up";
+    ASSERT_NE(groundLog->First("CollisionEnter"), nullptr);
+    const Event groundEnter = *groundLog->First("CollisionEnter");
+    EXPECT_EQ(groundEnter.step, enter.step);
+    EXPECT_NEAR(groundEnter.normal.y, -1, 1e-4) << "seen from the ground the ball pushes down";
 
     Step(60);
     EXPECT_EQ(ballLog->Count("CollisionEnter"), 1);
     EXPECT_EQ(ballLog->Count("CollisionExit"), 0);
-    EXPECT_EQ(ballLog->Count("CollisionStay"), static_cast<int>(Steps() - enter->step))
+    EXPECT_EQ(ballLog->Count("CollisionStay"), static_cast<int>(Steps() - enter.step))
         << "one stay per step after the enter, the resting (sleeping) ball included";
     EXPECT_TRUE(Body(ball).IsSleeping());
 
@@ -225,6 +225,26 @@ TEST_F(ContactEventTest, SwitchingAColliderToTriggerRestartsItsContactsAsTrigger
     Step(2);
     EXPECT_EQ(log->Count("CollisionExit"), 1);
     EXPECT_EQ(log->Count("TriggerEnter"), 1);
+}
+
+TEST_F(ContactEventTest, ATriggerMovedOverARestingBodyFindsIt) {
+    Ground(0);
+    Object& ball = Ball({0, 0.5f});
+    auto* ballLog = ball.AddComponent<Recorder>();
+    Object& zone = scene->CreateObject("Zone");
+    zone.GetTransform().SetPosition(Vec2{10, 0.5f});
+    auto* box = zone.AddComponent<BoxCollider2D>();
+    box->isTrigger = true;
+    Step(60);
+    ASSERT_TRUE(Body(ball).IsSleeping());
+    zone.GetTransform().SetPosition(Vec2{0, 0.5f});
+    Step(2);
+    EXPECT_EQ(ballLog->Count("TriggerEnter"), 1);
+    EXPECT_EQ(ballLog->Count("CollisionExit"), 0) << "its ground contact went on";
+    zone.GetTransform().SetPosition(zone.GetTransform().Position());  // rewritten, not moved
+    Step(2);
+    EXPECT_EQ(ballLog->Count("TriggerExit"), 0);
+    EXPECT_EQ(ballLog->Count("TriggerEnter"), 1);
 }
 
 }  // namespace
