@@ -830,9 +830,10 @@ void PhysicsWorld2D::SyncColliders() {
         }
         bool rebuild = false;
         if (c->isTrigger != c->_builtTrigger) {
-            // A trigger turned solid (or back) starts its contacts afresh.
-            EndPairsOf(*c);
-            rebuild = true;
+            // A trigger turned solid (or back) starts its contacts afresh, after this loop:
+            // the exit hooks may enable or disable colliders.
+            _triggerFlips.push_back(c);
+            continue;
         }
         if (!rebuild && MaterialOf(*c, c->_body) != c->_builtMaterial) {
             const PhysicsMaterial2D* m = MaterialOf(*c, c->_body);
@@ -859,10 +860,26 @@ void PhysicsWorld2D::SyncColliders() {
     }
 }
 
+void PhysicsWorld2D::FlipTriggers() {
+    if (_triggerFlips.empty()) return;
+    std::vector<Collider2D*> flips;
+    flips.swap(_triggerFlips);
+    for (Collider2D* c : flips) {
+        if (!c->_registered) continue;  // disabled by an earlier exit hook
+        c->_builtTrigger = c->isTrigger;
+        EndPairsOf(*c);
+        if (c->_registered && !c->_pending) {
+            c->_pending = true;
+            _pendingColliders.push_back(c);
+        }
+    }
+}
+
 void PhysicsWorld2D::SyncTransforms() {
     FlushPending();
     PushTransforms();
     SyncColliders();
+    FlipTriggers();
     FlushPending();
 }
 

@@ -131,6 +131,7 @@ public:
 private:
     void PushTransforms();
     void SyncColliders();
+    void FlipTriggers();
     void SyncJoints();
     void WriteBack();
     void ProcessRecords();
@@ -160,6 +161,7 @@ private:
     std::vector<HingeJoint2D*> _joints;
     std::vector<Collider2D*> _pendingColliders;
     std::vector<HingeJoint2D*> _pendingJoints;
+    std::vector<Collider2D*> _triggerFlips;
     std::vector<Record> _records;
     std::vector<Pair> _pairs;
     std::unordered_map<uint64_t, uint32_t> _pairIndex;
