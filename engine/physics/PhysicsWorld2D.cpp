@@ -1058,8 +1058,22 @@ void PhysicsWorld2D::DeliverToSide(Pair& p, Collider2D& self, int kind, Call&& c
     }
 }
 
+bool PhysicsWorld2D::SideHears(Pair& p, int side, int kind) {
+    // A side hears an exit or a stay only after its enter: when the first side's enter hook
+    // ends the contact, the second side hears nothing at all.
+    uint8_t bit = static_cast<uint8_t>(1u << side);
+    if (kind == kEnter) {
+        p.entered |= bit;
+        return true;
+    }
+    if (!(p.entered & bit)) return false;
+    if (kind == kExit) p.entered &= static_cast<uint8_t>(~bit);
+    return true;
+}
+
 void PhysicsWorld2D::DeliverTrigger(Pair& p, int kind) {
     for (int s = 0; s < 2; ++s) {
+        if (!SideHears(p, s, kind)) continue;
         Collider2D& self = s == 0 ? *p.a : *p.b;
         Collider2D& other = s == 0 ? *p.b : *p.a;
         if (kind == kEnter) DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerEnter2D(other); });
@@ -1077,6 +1091,7 @@ void PhysicsWorld2D::DeliverCollision(Pair& p, int kind) {
         relative = vb - va;
     }
     for (int s = 0; s < 2; ++s) {
+        if (!SideHears(p, s, kind)) continue;
         Collider2D& self = s == 0 ? *p.a : *p.b;
         Collider2D& other = s == 0 ? *p.b : *p.a;
         Collision2D collision;

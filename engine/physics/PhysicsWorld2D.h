@@ -126,6 +126,7 @@ public:
         bool wasTouching = false;  // enter sent, exit not yet
         bool began = false;        // a contact began since the last dispatch
         bool dead = false;
+        uint8_t entered = 0;       // sides (bit 0: a, bit 1: b) that heard the enter
     };
 
 private:
@@ -136,6 +137,7 @@ private:
     void WriteBack();
     void ProcessRecords();
     void Dispatch();
+    static bool SideHears(Pair& pair, int side, int kind);
     void DeliverTrigger(Pair& pair, int kind);
     void DeliverCollision(Pair& pair, int kind);
     template <class Call> void DeliverToSide(Pair& pair, Collider2D& self, int kind, Call&& call);
