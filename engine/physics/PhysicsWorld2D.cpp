@@ -411,6 +411,7 @@ void PhysicsWorld2D::AddCollider(Collider2D& c) {
     c._world = this;
     if (c._serial == 0) c._serial = NextSerial();
     c._registered = true;
+    c._index = static_cast<uint32_t>(_colliders.size());
     _colliders.push_back(&c);
     if (!c._pending) {
         c._pending = true;
@@ -441,7 +442,10 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
     Rigidbody2D* formerBody = c._body;
     c._body = nullptr;
     c._registered = false;
-    _colliders.erase(std::remove(_colliders.begin(), _colliders.end(), &c), _colliders.end());
+    Collider2D* last = _colliders.back();
+    _colliders[c._index] = last;
+    last->_index = c._index;
+    _colliders.pop_back();
     // Hooks may read the collider's body during the exit events.
     c._body = formerBody;
     EndPairsOf(c);
@@ -561,12 +565,18 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
     }
 }
 
+void PhysicsWorld2D::KillPair(Pair& p) {
+    p.dead = true;
+    _pairIndex.erase(PairKey(*p.a, *p.b));
+    p.a->_pairCount--;
+    p.b->_pairCount--;
+}
+
 void PhysicsWorld2D::EndPairsOf(Collider2D& c) {
-    for (size_t i = 0; i < _pairs.size(); ++i) {
+    for (size_t i = 0; i < _pairs.size() && c._pairCount > 0; ++i) {
         Pair& p = _pairs[i];
         if (p.dead || (p.a != &c && p.b != &c)) continue;
-        p.dead = true;
-        _pairIndex.erase(PairKey(*p.a, *p.b));
+        KillPair(p);
         if (!p.wasTouching) continue;
         p.wasTouching = false;
         if (p.sensor) DeliverTrigger(p, kExit);
@@ -977,6 +987,8 @@ void PhysicsWorld2D::ProcessRecords() {
                 fresh.sensor = r.sensor;
                 _pairIndex.emplace(key, static_cast<uint32_t>(_pairs.size()));
                 _pairs.push_back(fresh);
+                r.a->_pairCount++;
+                r.b->_pairCount++;
                 p = &_pairs.back();
             } else {
                 p = &_pairs[it->second];
@@ -1005,10 +1017,7 @@ void PhysicsWorld2D::Dispatch() {
             if (p.sensor) DeliverTrigger(p, kind);
             else DeliverCollision(p, kind);
         };
-        auto kill = [&] {
-            p.dead = true;
-            _pairIndex.erase(PairKey(*p.a, *p.b));
-        };
+        auto kill = [&] { KillPair(p); };
         if (p.touching > 0) {
             p.began = false;
             if (!p.wasTouching) {

@@ -142,6 +142,7 @@ private:
     void DeliverCollision(Pair& pair, int kind);
     template <class Call> void DeliverToSide(Pair& pair, Collider2D& self, int kind, Call&& call);
     void EndPairsOf(Collider2D& collider);
+    void KillPair(Pair& pair);
     void BuildCollider(Collider2D& collider);
     void DestroyFixtures(Collider2D& collider);
     void BuildJoint(HingeJoint2D& joint);
