@@ -159,7 +159,7 @@ private:
 
 // ---- lifetime ----------------------------------------------------------------------------
 
-PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : _scene(scene) {
+PhysicsWorld2D::PhysicsWorld2D(Scene&) {
     Layers::EnsureLoaded();
     _b2 = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
     _listener = std::make_unique<Listener>(*this);
@@ -788,7 +788,7 @@ void PhysicsWorld2D::PushTransforms() {
         ApplyBodySettingsIfEdited(*rb);
 
         b2Body* b = rb->_b2;
-        Transform& t = rb->GetTransform();
+        Transform& t = rb->GetObject().GetTransform();
         uint64_t version = ChainVersion(&t, nullptr);
         if (version != rb->_syncedChainVersion) {
             rb->_syncedChainVersion = version;
@@ -855,8 +855,9 @@ void PhysicsWorld2D::SyncColliders() {
             }
         }
         if (!rebuild && c->ShapeFieldsHash() != c->_builtShapeHash) rebuild = true;
-        if (!rebuild) {
-            uint64_t version = ChainVersion(&c->GetTransform(), c->_body ? &c->_body->GetTransform() : nullptr);
+        // A collider on its body's own object cannot move against it.
+        if (!rebuild && !(c->_body && &c->_body->GetObject() == &c->GetObject())) {
+            uint64_t version = ChainVersion(&c->GetObject().GetTransform(), c->_body ? &c->_body->GetObject().GetTransform() : nullptr);
             if (version != c->_builtChainVersion) {
                 // Written, but moved? Rewriting the same pose must not restart contacts.
                 c->_builtChainVersion = version;
@@ -895,7 +896,6 @@ void PhysicsWorld2D::SyncTransforms() {
 
 void PhysicsWorld2D::FixedStep(float dt) {
     if (!(dt > 0) || !Finite(dt)) return;
-    _lastDt = dt;
     SyncTransforms();
     SyncJoints();
     FlushPending();
@@ -945,7 +945,7 @@ void PhysicsWorld2D::WriteBack() {
         bool awake = b->IsAwake();
         // Children are always written: a parent that moved has carried their Transform along.
         if ((awake || rb->_wasAwake || rb->_depth > 0) && b->GetType() != b2_staticBody) {
-            Transform& t = rb->GetTransform();
+            Transform& t = rb->GetObject().GetTransform();
             const b2Vec2& p = b->GetPosition();
             if (rb->_depth == 0) {
                 t.SetLocalPosition({p.x, p.y, t.LocalPosition().z});
@@ -957,7 +957,7 @@ void PhysicsWorld2D::WriteBack() {
         }
         rb->_wasAwake = awake;
     }
-    for (Rigidbody2D* rb : _bodies) rb->_syncedChainVersion = ChainVersion(&rb->GetTransform(), nullptr);
+    for (Rigidbody2D* rb : _bodies) rb->_syncedChainVersion = ChainVersion(&rb->GetObject().GetTransform(), nullptr);
 }
 
 // ---- contact events ----------------------------------------------------------------------
@@ -1006,7 +1006,6 @@ void PhysicsWorld2D::ProcessRecords() {
 }
 
 void PhysicsWorld2D::Dispatch() {
-    _dispatching = true;
     // Hooks never add pairs (only a step does), so indices stay valid; a hook that disables
     // a collider marks its pairs dead after sending their exits.
     const size_t n = _pairs.size();
@@ -1046,7 +1045,6 @@ void PhysicsWorld2D::Dispatch() {
             if (!p.dead) kill();
         }
     }
-    _dispatching = false;
 }
 
 template <class Call>

@@ -109,6 +109,7 @@ public:
                    ContactPoint2D* buffer, int capacity) const;
     bool AreTouching(const Collider2D& a, const Collider2D& b) const;
 
+private:
     class Listener;
     struct Record {
         Collider2D* a;
@@ -129,7 +130,6 @@ public:
         uint8_t entered = 0;       // sides (bit 0: a, bit 1: b) that heard the enter
     };
 
-private:
     void PushTransforms();
     void SyncColliders();
     void FlipTriggers();
@@ -154,7 +154,6 @@ private:
     template <class Test> int Query(const struct QueryBox& box, Collider2D** results, int capacity, LayerMask mask, Test&& test);
     static uint64_t PairKey(const Collider2D& a, const Collider2D& b);
 
-    Scene& _scene;
     std::unique_ptr<b2World> _b2;
     std::unique_ptr<Listener> _listener;
     b2Body* _ground = nullptr;  // holds static colliders
@@ -170,10 +169,8 @@ private:
     std::unordered_map<uint64_t, uint32_t> _pairIndex;
     std::unordered_set<uint64_t> _ignored;
     uint32_t _nextSerial = 0;
-    float _lastDt = 0.02f;
     bool _bodiesUnsorted = false;
     bool _pendingMass = false;
-    bool _dispatching = false;
     bool _recordsSuppressed = false;
 
     friend class Listener;
