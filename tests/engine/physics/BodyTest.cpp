@@ -118,6 +118,45 @@ TEST_F(BodyTest, FreezeAllStillCollidesAndReleasingLetsItFall) {
     EXPECT_NEAR(Body(crate).Position().y, 0.5f, 0.02) << "landed on the ground";
 }
 
+TEST_F(BodyTest, FreezingAJointedChainHoldsItAndReleasingLetsItSwing) {
+    // How the creature pauses: every body frozen, joints left alone.
+    Object& upper = Crate({1, 5}, {1, 0.2f}, "Upper");
+    upper.AddComponent<HingeJoint2D>()->anchor = {-0.5f, 0};
+    Object& lower = Crate({2, 5}, {1, 0.2f}, "Lower");
+    auto* knee = lower.AddComponent<HingeJoint2D>();
+    knee->connectedBody = &Body(upper);
+    knee->anchor = {-0.5f, 0};
+    Step(5);
+    for (Object* o : {&upper, &lower}) {
+        Body(*o).constraints = RigidbodyConstraints2D::FreezeAll;
+        Body(*o).SetVelocity({});
+        Body(*o).SetAngularVelocity(0);
+    }
+    Vec2 held = Body(lower).Position();
+    Step(50);
+    EXPECT_LT(Vec2::Distance(Body(lower).Position(), held), 0.01f);
+    for (Object* o : {&upper, &lower}) Body(*o).constraints = RigidbodyConstraints2D::None;
+    Step(20);
+    EXPECT_LT(Body(lower).Position().y, held.y - 0.3f) << "released, the chain swings down";
+}
+
+TEST_F(BodyTest, RemovingTheBodyLeavesItsCollidersStaticAndReAddingKeepsVelocity) {
+    Ground(0);
+    Object& crate = Crate({0, 3});
+    Step(5);
+    crate.GetComponent<Rigidbody2D>()->SetEnabled(false);
+    EXPECT_EQ(crate.GetComponent<Collider2D>()->AttachedRigidbody(), nullptr);
+    Vec2 at = crate.GetTransform().Position().XY();
+    Object& ball = Ball({0, 5}, 0.25f);
+    Step(60);
+    EXPECT_EQ(crate.GetTransform().Position().XY(), at) << "a collider without a body stays put";
+    EXPECT_NEAR(ball.GetTransform().Position().y, at.y + 0.75f, 0.03) << "and still holds things up";
+    Body(crate).SetVelocity({0, 2});
+    crate.GetComponent<Rigidbody2D>()->SetEnabled(true);
+    EXPECT_NEAR(Body(crate).Velocity().y, 2, 1e-4);
+    EXPECT_EQ(crate.GetComponent<Collider2D>()->AttachedRigidbody(), &Body(crate));
+}
+
 TEST_F(BodyTest, MassIsSetOrComputedFromColliders) {
     Object& set = Crate({0, 0}, {2, 1}, "Set");
     Body(set).mass = 3;

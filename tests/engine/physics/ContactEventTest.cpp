@@ -21,6 +21,7 @@ TEST_F(ContactEventTest, FallingBallReportsItsGroundContactWithTheNormalPointing
     EXPECT_GT(enter.contacts, 0);
     EXPECT_NEAR(enter.normal.x, 0, 1e-4);
     EXPECT_NEAR(enter.normal.y, 1, 1e-4) << "seen from the ball the ground pushes up";
+    EXPECT_GT(enter.relativeVelocity.y, 4) << "the ground comes up at the ball at the speed of the fall, before the solver stops it";
     ASSERT_NE(groundLog->First("CollisionEnter"), nullptr);
     const Event groundEnter = *groundLog->First("CollisionEnter");
     EXPECT_EQ(groundEnter.step, enter.step);

@@ -29,6 +29,7 @@ struct Event {
     uint64_t step;
     Vec2 normal;        // first contact normal (collisions)
     int contacts = 0;
+    Vec2 relativeVelocity;  // collisions
 };
 
 class Recorder : public Component {
@@ -56,10 +57,10 @@ public:
 
 private:
     void Add(const char* kind, Collider2D& other) {
-        Push({kind, other.GetObject().Name(), GetScene().Time().physicsStepCount, {}, 0});
+        Push({kind, other.GetObject().Name(), GetScene().Time().physicsStepCount, {}, 0, {}});
     }
     void Add(const char* kind, const Collision2D& c) {
-        Event e{kind, c.GetObject().Name(), GetScene().Time().physicsStepCount, {}, c.ContactCount()};
+        Event e{kind, c.GetObject().Name(), GetScene().Time().physicsStepCount, {}, c.ContactCount(), c.relativeVelocity};
         if (e.contacts > 0) e.normal = c.GetContact(0).normal;
         Push(e);
     }
