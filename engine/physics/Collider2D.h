@@ -74,6 +74,8 @@ private:
     std::vector<b2Fixture*> _fixtures;
     uint32_t _serial = 0;  // never reused: names the collider in pair keys
     int _ignoreCount = 0;  // ignore pairs naming this collider
+    int _pairCount = 0;    // live contact pairs naming this collider
+    uint32_t _index = 0;   // place in the world's collider list
     bool _registered = false;
     bool _pending = false;  // queued for (re)building
     // what the fixtures were built from
