@@ -201,7 +201,8 @@ void Scene::Frame(float deltaTime, float realDeltaTime) {
         FlushStarts();
         ForEachRunnable([](Component& c) { c.FixedUpdate(); });
         _time.physicsStepCount++;
-        for (auto& [type, system] : _systems) system->FixedStep(_time.fixedDeltaTime);
+        // Index loops: a hook may create a system (a renderer first used in a contact hook).
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i].second->FixedStep(_time.fixedDeltaTime);
         _routines.ResumePhysicsWaits();
         _time.inFixedStep = false;
     }
@@ -214,7 +215,7 @@ void Scene::Frame(float deltaTime, float realDeltaTime) {
     _routines.ResumeFrameWaits();
     MergePending();
     ForEachRunnable([](Component& c) { c.LateUpdate(); });
-    for (auto& [type, system] : _systems) system->Draw();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i].second->Draw();
 
     for (size_t i = 0; i < _delayed.size();) {
         if (!_delayed[i].object) {
