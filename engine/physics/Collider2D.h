@@ -63,7 +63,7 @@ protected:
     friend class PhysicsWorld2D;
     /// Adds the shapes, mapping local points through `toBody` (object local -> body frame).
     /// Returns false when a field holds a value no shape can be made of (logged by the world).
-    virtual bool BuildShapes(const Affine2& toBody, ShapeBuilder& out) const = 0;
+    virtual bool BuildShapes(const Affine2D& toBody, ShapeBuilder& out) const = 0;
     /// Mixes every shape field; a change makes the world rebuild the shape.
     virtual void HashShape(ShapeHash& h) const = 0;
     uint64_t ShapeFieldsHash() const;
@@ -84,7 +84,7 @@ private:
     uint64_t _builtShapeHash = 0;
     uint64_t _builtChainVersion = 0;
     const PhysicsMaterial2D* _builtMaterial = nullptr;
-    Affine2 _builtToBody;
+    Affine2D _builtToBody;
 };
 
 }  // namespace quibo

@@ -482,11 +482,11 @@ Rigidbody2D* PhysicsWorld2D::FindBodyFor(const Collider2D& c) const {
     return nullptr;
 }
 
-Affine2 PhysicsWorld2D::ToBodyFrame(const Collider2D& c, const Rigidbody2D* rb) const {
-    Affine2 world = c.GetTransform().LocalToWorld();
+Affine2D PhysicsWorld2D::ToBodyFrame(const Collider2D& c, const Rigidbody2D* rb) const {
+    Affine2D world = c.GetTransform().LocalToWorld();
     if (!rb) return world;
     const b2Transform& xf = rb->_b2->GetTransform();
-    Affine2 inv;  // inverse of the body's rigid frame
+    Affine2D inv;  // inverse of the body's rigid frame
     inv.a = xf.q.c;
     inv.b = -xf.q.s;
     inv.c = xf.q.s;
@@ -496,7 +496,7 @@ Affine2 PhysicsWorld2D::ToBodyFrame(const Collider2D& c, const Rigidbody2D* rb) 
     return inv * world;
 }
 
-static bool SameFrame(const Affine2& x, const Affine2& y) {
+static bool SameFrame(const Affine2D& x, const Affine2D& y) {
     const float e = 1e-5f;
     return std::fabs(x.a - y.a) <= e && std::fabs(x.b - y.b) <= e && std::fabs(x.c - y.c) <= e &&
            std::fabs(x.d - y.d) <= e && std::fabs(x.tx - y.tx) <= e * (1 + std::fabs(y.tx)) &&
@@ -525,7 +525,7 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
         if (rb) rb->_colliders.push_back(&c);
     }
     b2Body* body = rb ? rb->_b2 : _ground;
-    Affine2 toBody = ToBodyFrame(c, rb);
+    Affine2D toBody = ToBodyFrame(c, rb);
     c._builtToBody = toBody;
     if (rb) {
         if (body->GetType() != b2_staticBody) body->SetAwake(true);

@@ -150,7 +150,7 @@ private:
     void DestroyBodyJoints(Rigidbody2D& body);
     void SortBodies();
     Rigidbody2D* FindBodyFor(const Collider2D& collider) const;
-    Affine2 ToBodyFrame(const Collider2D& collider, const Rigidbody2D* body) const;
+    Affine2D ToBodyFrame(const Collider2D& collider, const Rigidbody2D* body) const;
     template <class Test> int Query(const struct QueryBox& box, Collider2D** results, int capacity, LayerMask mask, Test&& test);
     static uint64_t PairKey(const Collider2D& a, const Collider2D& b);
 
