@@ -38,8 +38,8 @@ void RegisterGameTypes() {
     TypeRegistry::Register<LoopMusicPlayer>("LoopMusicPlayer");
 
     // creature
+    SpriteGroupObject::RegisterLoader();
     TypeRegistry::Register<PlayerInput>("PlayerInput");
-    AssetRegistry::RegisterLoader<SpriteGroupObject>(SpriteGroupObject::Load);
     TypeRegistry::Register<BodyPart>("BodyPart");
     TypeRegistry::Register<Leg>("Leg");
     TypeRegistry::Register<Quibo>("Quibo");
