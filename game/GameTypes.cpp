@@ -3,11 +3,14 @@
 #include "engine/assets/EngineAssets.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/assets/Asset.h"
+#include "game/creature/Antenna.h"
 #include "game/creature/BodyPart.h"
 #include "game/creature/Leg.h"
+#include "game/creature/LegController.h"
 #include "game/creature/PlayerInput.h"
 #include "game/creature/Quibo.h"
 #include "game/creature/SpriteGroupObject.h"
+#include "game/creature/WingAnimation.h"
 #include "game/items/Apple.h"
 #include "game/items/Body.h"
 #include "game/items/Foot.h"
@@ -43,6 +46,9 @@ void RegisterGameTypes() {
     TypeRegistry::Register<BodyPart>("BodyPart");
     TypeRegistry::Register<Leg>("Leg");
     TypeRegistry::Register<Quibo>("Quibo");
+    TypeRegistry::Register<LegController>("LegController");
+    TypeRegistry::Register<Antenna>("Antenna");
+    TypeRegistry::Register<WingAnimation>("WingAnimation");
 
     // items
     TypeRegistry::Register<ItemPicker>("ItemPicker");
