@@ -52,7 +52,10 @@ void Antenna::OnEndDrag() {
     _isFlying = false;
 }
 
-SpriteRenderer* Antenna::OwnRenderer() { return GetComponent<SpriteRenderer>(); }
+SpriteRenderer* Antenna::OwnRenderer() {
+    if (SpriteRenderer* r = antennaRenderer.Get()) return r;
+    return GetComponent<SpriteRenderer>();
+}
 
 Collider2D* Antenna::ControlCollider() { return GetComponent<Collider2D>(); }
 
@@ -107,6 +110,7 @@ void Antenna::OnDisable() {
 void Antenna::Reflect(TypeBuilder<Antenna>& t) {
     t.Field("wingAnimations", &Antenna::wingAnimations)
         .Field("quibo", &Antenna::quibo)
+        .Field("antennaRenderer", &Antenna::antennaRenderer)
         .Field("maxEnergy", &Antenna::maxEnergy)
         .Field("energyRenderer", &Antenna::energyRenderer)
         .Field("energySpriteGroup", &Antenna::energySpriteGroup)
