@@ -14,6 +14,7 @@
 #include "game/items/Apple.h"
 #include "game/items/Body.h"
 #include "game/items/Foot.h"
+#include "game/items/Glue.h"
 #include "game/items/Gun.h"
 #include "game/items/Hammer.h"
 #include "game/items/ItemPicker.h"
@@ -59,6 +60,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<Gun>("Gun");
     TypeRegistry::Register<Apple>("Apple");
     TypeRegistry::Register<Shell>("Shell");
+    TypeRegistry::Register<Glue>("Glue");
 }
 
 }  // namespace quibo

@@ -102,7 +102,8 @@ struct ControlScene : ::testing::Test {
 
     /// A box body on "QuiboBody" with a Quibo; with `withLeg`, one leg hanging below it with its
     /// foot control point tagged "Leg" on "ControlPoint".
-    TestCreature MakeCreature(Vec2 at, bool withLeg = true) {
+    /// `legRotation` turns the leg about its attachment point (180: it points up).
+    TestCreature MakeCreature(Vec2 at, bool withLeg = true, float legRotation = 0) {
         TestCreature c;
         Object& root = scene.CreateObject("Quibo");
         root.SetLayer(Layers::NameToLayer("QuiboBody"));
@@ -114,7 +115,8 @@ struct ControlScene : ::testing::Test {
         if (!withLeg) return c;
 
         Object& attach = scene.CreateObject("LegPoint0", &root.GetTransform());
-        attach.GetTransform().SetLocalPosition(Vec3{0, -0.2f, 0});
+        attach.GetTransform().SetLocalPosition(Vec3{0, legRotation == 0 ? -0.2f : 0.2f, 0});
+        attach.GetTransform().SetLocalRotation(legRotation);
         Object& legObject = scene.CreateObject("Leg", &root.GetTransform());
         const int legLayer = Layers::NameToLayer("Leg");
         auto segment = [&](const char* name, Vec3 local) -> Rigidbody2D* {
@@ -130,8 +132,11 @@ struct ControlScene : ::testing::Test {
         };
         Rigidbody2D* upper = segment("Upper", Vec3{0, 0, 0});
         Rigidbody2D* lower = segment("Lower", Vec3{0, -0.4f, 0});
-        upper->GetObject().AddComponent<HingeJoint2D>();
+        // Off until the leg is fitted, as in a template: a joint made before Initialize moves
+        // the leg would hold the segments where they were.
+        upper->GetObject().AddComponent<HingeJoint2D>()->SetEnabled(false);
         auto* lowerJoint = lower->GetObject().AddComponent<HingeJoint2D>();
+        lowerJoint->SetEnabled(false);
         lowerJoint->connectedBody = Ref<Rigidbody2D>(upper);
         lowerJoint->autoConfigureConnectedAnchor = false;
         lowerJoint->connectedAnchor = Vec2{0, -0.4f};
