@@ -20,6 +20,7 @@
 #include "game/items/ItemPicker.h"
 #include "game/items/Shell.h"
 #include "game/items/Torch.h"
+#include "game/items/Wing.h"
 #include "game/persistence/SaveManager.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/presentation/LoopMusicPlayer.h"
@@ -61,6 +62,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<Apple>("Apple");
     TypeRegistry::Register<Shell>("Shell");
     TypeRegistry::Register<Glue>("Glue");
+    TypeRegistry::Register<Wing>("Wing");
 }
 
 }  // namespace quibo
