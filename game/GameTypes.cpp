@@ -2,7 +2,6 @@
 
 #include "engine/assets/EngineAssets.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/assets/Asset.h"
 #include "game/creature/BodyPart.h"
 #include "game/creature/Leg.h"
 #include "game/creature/PlayerInput.h"
@@ -38,8 +37,8 @@ void RegisterGameTypes() {
     TypeRegistry::Register<LoopMusicPlayer>("LoopMusicPlayer");
 
     // creature
+    SpriteGroupObject::RegisterLoader();
     TypeRegistry::Register<PlayerInput>("PlayerInput");
-    AssetRegistry::RegisterLoader<SpriteGroupObject>(SpriteGroupObject::Load);
     TypeRegistry::Register<BodyPart>("BodyPart");
     TypeRegistry::Register<Leg>("Leg");
     TypeRegistry::Register<Quibo>("Quibo");

@@ -92,34 +92,22 @@ void AnimationPlayer::Sample(float time) {
         if (!o || !o->IsAlive()) continue;
         Transform& tr = o->GetTransform();
         switch (track.property) {
-            case AnimatedProperty::PositionX: {
-                Vec3 p = tr.LocalPosition();
-                p.x = track.curve.Evaluate(time);
-                tr.SetLocalPosition(p);
-                break;
-            }
-            case AnimatedProperty::PositionY: {
-                Vec3 p = tr.LocalPosition();
-                p.y = track.curve.Evaluate(time);
-                tr.SetLocalPosition(p);
-                break;
-            }
+            case AnimatedProperty::PositionX:
+            case AnimatedProperty::PositionY:
             case AnimatedProperty::PositionZ: {
                 Vec3 p = tr.LocalPosition();
-                p.z = track.curve.Evaluate(time);
+                float& axis = track.property == AnimatedProperty::PositionX   ? p.x
+                              : track.property == AnimatedProperty::PositionY ? p.y
+                                                                              : p.z;
+                axis = track.curve.Evaluate(time);
                 tr.SetLocalPosition(p);
                 break;
             }
             case AnimatedProperty::Rotation: tr.SetLocalRotation(track.curve.Evaluate(time)); break;
-            case AnimatedProperty::ScaleX: {
-                Vec3 s = tr.LocalScale();
-                s.x = track.curve.Evaluate(time);
-                tr.SetLocalScale(s);
-                break;
-            }
+            case AnimatedProperty::ScaleX:
             case AnimatedProperty::ScaleY: {
                 Vec3 s = tr.LocalScale();
-                s.y = track.curve.Evaluate(time);
+                (track.property == AnimatedProperty::ScaleX ? s.x : s.y) = track.curve.Evaluate(time);
                 tr.SetLocalScale(s);
                 break;
             }

@@ -3,6 +3,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/assets/Asset.h"
+#include "engine/assets/JsonAsset.h"
 #include "engine/assets/Prefab.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/audio/AudioAssets.h"
@@ -30,35 +31,15 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     RegisterPhysicsTypes();
-    AssetRegistry::RegisterLoader<Prefab>([](const std::string& name, std::string& error) -> std::shared_ptr<Prefab> {
-        std::string rel = name.ends_with(".json") ? name : name + ".json";
-        std::string path = AssetPaths::Resolve(rel);
-        try {
-            auto prefab = std::make_shared<Prefab>();
-            prefab->file = path;
-            prefab->root = SceneFile::ReadJson(path);
-            return prefab;
-        } catch (const std::exception& e) {
-            error = e.what();
-            return nullptr;
-        }
+    RegisterJsonAsset<Prefab>([](Prefab& prefab, const std::string& path, const nlohmann::json& data, std::string&) {
+        prefab.file = path;
+        prefab.root = data;
+        return true;
     });
-    AssetRegistry::RegisterLoader<AnimationClip>([](const std::string& name, std::string& error) -> std::shared_ptr<AnimationClip> {
-        std::string rel = name.ends_with(".json") ? name : name + ".json";
-        std::string path = AssetPaths::Resolve(rel);
-        try {
-            auto clip = std::make_shared<AnimationClip>();
-            std::string stem = rel.substr(rel.find_last_of('/') + 1);
-            clip->name = stem.substr(0, stem.size() - 5);
-            if (!clip->FromJson(SceneFile::ReadJson(path), error)) {
-                error = path + ": " + error;
-                return nullptr;
-            }
-            return clip;
-        } catch (const std::exception& e) {
-            error = e.what();
-            return nullptr;
-        }
+    RegisterJsonAsset<AnimationClip>([](AnimationClip& clip, const std::string& path, const nlohmann::json& data, std::string& error) {
+        std::string stem = path.substr(path.find_last_of('/') + 1);
+        clip.name = stem.substr(0, stem.size() - 5);  // without ".json"
+        return clip.FromJson(data, error);
     });
 
     AssetRegistry::RegisterLoader<ui::UiSprite>(ui::UiSprite::Load);

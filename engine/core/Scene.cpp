@@ -201,7 +201,8 @@ void Scene::Frame(float deltaTime, float realDeltaTime) {
         FlushStarts();
         ForEachRunnable([](Component& c) { c.FixedUpdate(); });
         _time.physicsStepCount++;
-        for (auto& [type, system] : _systems) system->FixedStep(_time.fixedDeltaTime);
+        // Index loops: a hook may create a system (a renderer first used in a contact hook).
+        for (size_t i = 0; i < _systems.size(); ++i) _systems[i].second->FixedStep(_time.fixedDeltaTime);
         _routines.ResumePhysicsWaits();
         _time.inFixedStep = false;
     }
@@ -214,7 +215,7 @@ void Scene::Frame(float deltaTime, float realDeltaTime) {
     _routines.ResumeFrameWaits();
     MergePending();
     ForEachRunnable([](Component& c) { c.LateUpdate(); });
-    for (auto& [type, system] : _systems) system->Draw();
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i].second->Draw();
 
     for (size_t i = 0; i < _delayed.size();) {
         if (!_delayed[i].object) {
@@ -260,14 +261,10 @@ void Scene::ProcessDestroyQueue() {
         objects.swap(_destroyObjects);
         for (Object* o : objects) DestroyNow(*o);
     }
-    auto dead = [](const Component* c) { return c->_destroyPending; };
-    _components.erase(std::remove_if(_components.begin(), _components.end(), dead), _components.end());
-    _pending.erase(std::remove_if(_pending.begin(), _pending.end(), dead), _pending.end());
-    _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(), dead), _startQueue.end());
 }
 
-void Scene::DestroyComponentNow(Component& c) {
-    Object& o = *c._object;
+void Scene::EndComponent(Component& c) {
+    c._destroyPending = true;
     if (c._enabledCalled) {
         c._enabledCalled = false;
         c.OnDisable();
@@ -275,10 +272,20 @@ void Scene::DestroyComponentNow(Component& c) {
     if (c._awakened) c.OnDestroy();
     _routines.StopAll(c);
     c.EndLife();
-    auto dead = [&c](const Component* x) { return x == &c; };
+}
+
+// Before the component itself is freed: the loop's lists hold raw pointers.
+template <class Pred>
+void Scene::ForgetComponents(Pred dead) {
     _components.erase(std::remove_if(_components.begin(), _components.end(), dead), _components.end());
     _pending.erase(std::remove_if(_pending.begin(), _pending.end(), dead), _pending.end());
     _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(), dead), _startQueue.end());
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+    Object& o = *c._object;
+    EndComponent(c);
+    ForgetComponents([&c](const Component* x) { return x == &c; });
     auto& list = o._components;
     list.erase(std::remove_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; }), list.end());
 }
@@ -287,24 +294,9 @@ void Scene::DestroyNow(Object& object) {
     // Children first, so that a parent's OnDestroy still finds its children gone, as in a teardown.
     std::vector<Transform*> children = object.GetTransform().Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyNow((*it)->GetObject());
-    for (auto it = object._components.rbegin(); it != object._components.rend(); ++it) {
-        Component& c = **it;
-        c._destroyPending = true;
-        if (c._enabledCalled) {
-            c._enabledCalled = false;
-            c.OnDisable();
-        }
-        if (c._awakened) c.OnDestroy();
-        _routines.StopAll(c);
-        c.EndLife();
-    }
+    for (auto it = object._components.rbegin(); it != object._components.rend(); ++it) EndComponent(**it);
     object.EndLife();
-    if (!_destroying) {
-        auto dead = [&object](const Component* c) { return c->_object == &object; };
-        _components.erase(std::remove_if(_components.begin(), _components.end(), dead), _components.end());
-        _pending.erase(std::remove_if(_pending.begin(), _pending.end(), dead), _pending.end());
-        _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(), dead), _startQueue.end());
-    }
+    if (!_destroying) ForgetComponents([&object](const Component* c) { return c->_object == &object; });
     if (object.GetTransform().Parent()) {
         object.GetTransform().DetachFromParent();
     } else {

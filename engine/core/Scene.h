@@ -87,6 +87,8 @@ private:
     void ProcessDestroyQueue();
     void DestroyNow(Object& object);
     void DestroyComponentNow(Component& component);
+    void EndComponent(Component& component);
+    template <class Pred> void ForgetComponents(Pred dead);
     void MergePending();
     template <class F> void ForEachRunnable(F&& fn);
 
@@ -132,9 +134,10 @@ T& Scene::System() {
     if (T* s = FindSystem<T>()) return *s;
     auto system = std::make_unique<T>(*this);
     T* raw = system.get();
-    _systems.emplace_back(std::type_index(typeid(T)), std::move(system));
-    std::stable_sort(_systems.begin(), _systems.end(),
-                     [](const auto& a, const auto& b) { return a.second->Order() < b.second->Order(); });
+    // Kept in Order(); a system made mid-phase joins at its place and runs from the next phase.
+    auto at = std::upper_bound(_systems.begin(), _systems.end(), raw->Order(),
+                               [](int order, const auto& entry) { return order < entry.second->Order(); });
+    _systems.emplace(at, std::type_index(typeid(T)), std::move(system));
     return *raw;
 }
 

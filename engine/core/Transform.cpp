@@ -7,43 +7,7 @@
 
 namespace quibo {
 
-Affine2 Affine2::operator*(const Affine2& o) const {
-    Affine2 r;
-    r.a = a * o.a + c * o.b;
-    r.b = b * o.a + d * o.b;
-    r.c = a * o.c + c * o.d;
-    r.d = b * o.c + d * o.d;
-    r.tx = a * o.tx + c * o.ty + tx;
-    r.ty = b * o.tx + d * o.ty + ty;
-    return r;
-}
-
-Affine2 Affine2::Inverse() const {
-    float det = Determinant();
-    if (std::fabs(det) < 1e-12f) return Affine2{0, 0, 0, 0, -tx, -ty};
-    float inv = 1.0f / det;
-    Affine2 r;
-    r.a = d * inv;
-    r.b = -b * inv;
-    r.c = -c * inv;
-    r.d = a * inv;
-    r.tx = -(r.a * tx + r.c * ty);
-    r.ty = -(r.b * tx + r.d * ty);
-    return r;
-}
-
-static Affine2 MakeTRS(Vec3 p, float degrees, Vec3 s) {
-    float rad = degrees * 0.017453292519943295f;
-    float cs = std::cos(rad), sn = std::sin(rad);
-    Affine2 m;
-    m.a = cs * s.x;
-    m.b = sn * s.x;
-    m.c = -sn * s.y;
-    m.d = cs * s.y;
-    m.tx = p.x;
-    m.ty = p.y;
-    return m;
-}
+static Affine2D MakeTRS(Vec3 p, float degrees, Vec3 s) { return Affine2D::TRS(p.XY(), degrees, s.XY()); }
 
 void Transform::Touch() {
     ++_version;
@@ -74,8 +38,8 @@ static float MirrorSign(const Transform* t) {
     return sign;
 }
 
-Affine2 Transform::LocalToWorld() const {
-    Affine2 m = MakeTRS(_localPosition, _localRotation, _localScale);
+Affine2D Transform::LocalToWorld() const {
+    Affine2D m = MakeTRS(_localPosition, _localRotation, _localScale);
     for (const Transform* p = _parent; p; p = p->_parent)
         m = MakeTRS(p->_localPosition, p->_localRotation, p->_localScale) * m;
     return m;
@@ -83,7 +47,7 @@ Affine2 Transform::LocalToWorld() const {
 
 Vec3 Transform::Position() const {
     if (!_parent) return _localPosition;
-    Affine2 m = _parent->LocalToWorld();
+    Affine2D m = _parent->LocalToWorld();
     Vec2 xy = m.Apply(_localPosition.XY());
     return {xy.x, xy.y, _parent->Position().z + _localPosition.z};
 }

@@ -5,23 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Affine2D.h"
 #include "engine/core/Vec2.h"
 #include "engine/core/Vec3.h"
 
 namespace quibo {
 
 class Object;
-
-/// 2-D affine matrix: world = M * local (with translation).
-struct Affine2 {
-    float a = 1, b = 0, c = 0, d = 1;  // columns (a, b) and (c, d)
-    float tx = 0, ty = 0;
-    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
-    Affine2 operator*(const Affine2& o) const;
-    Affine2 Inverse() const;
-    float Determinant() const { return a * d - b * c; }
-};
 
 class Transform {
 public:
@@ -49,8 +39,8 @@ public:
     /// World scale as the product of the chain's scales (no skew).
     Vec3 LossyScale() const;
 
-    Affine2 LocalToWorld() const;
-    Affine2 WorldToLocal() const { return LocalToWorld().Inverse(); }
+    Affine2D LocalToWorld() const;
+    Affine2D WorldToLocal() const { return LocalToWorld().Inverse(); }
     Vec2 TransformPoint(Vec2 local) const { return LocalToWorld().Apply(local); }
     Vec2 InverseTransformPoint(Vec2 world) const { return WorldToLocal().Apply(world); }
     Vec2 TransformDirection(Vec2 local) const { return Vec2::Rotate(local, Rotation()); }

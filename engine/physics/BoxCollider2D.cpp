@@ -17,7 +17,7 @@ void BoxCollider2D::HashShape(ShapeHash& h) const {
     h.Mix(edgeRadius);
 }
 
-bool BoxCollider2D::BuildShapes(const Affine2& toBody, ShapeBuilder& out) const {
+bool BoxCollider2D::BuildShapes(const Affine2D& toBody, ShapeBuilder& out) const {
     if (!size.IsFinite() || !offset.IsFinite() || !std::isfinite(edgeRadius)) return false;
     Vec2 h{std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f};
     Vec2 corners[4] = {offset + Vec2{-h.x, -h.y}, offset + Vec2{h.x, -h.y}, offset + Vec2{h.x, h.y},

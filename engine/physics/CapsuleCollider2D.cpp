@@ -17,7 +17,7 @@ void CapsuleCollider2D::HashShape(ShapeHash& h) const {
     h.Mix(static_cast<int>(direction));
 }
 
-bool CapsuleCollider2D::BuildShapes(const Affine2& toBody, ShapeBuilder& out) const {
+bool CapsuleCollider2D::BuildShapes(const Affine2D& toBody, ShapeBuilder& out) const {
     if (!size.IsFinite() || !offset.IsFinite()) return false;
     bool vertical = direction == CapsuleDirection2D::Vertical;
     float w = std::fabs(size.x), h = std::fabs(size.y);

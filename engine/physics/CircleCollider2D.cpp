@@ -13,7 +13,7 @@ void CircleCollider2D::Reflect(TypeBuilder<CircleCollider2D>& t) {
 
 void CircleCollider2D::HashShape(ShapeHash& h) const { h.Mix(radius); }
 
-bool CircleCollider2D::BuildShapes(const Affine2& toBody, ShapeBuilder& out) const {
+bool CircleCollider2D::BuildShapes(const Affine2D& toBody, ShapeBuilder& out) const {
     float scale = std::max(std::hypot(toBody.a, toBody.b), std::hypot(toBody.c, toBody.d));
     float r = std::fabs(radius) * scale;
     Vec2 c = toBody.Apply(offset);

@@ -13,7 +13,7 @@ public:
     static void Reflect(TypeBuilder<CircleCollider2D>& t);
 
 protected:
-    bool BuildShapes(const Affine2& toBody, ShapeBuilder& out) const override;
+    bool BuildShapes(const Affine2D& toBody, ShapeBuilder& out) const override;
     void HashShape(ShapeHash& h) const override;
 };
 

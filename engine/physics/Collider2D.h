@@ -63,7 +63,7 @@ protected:
     friend class PhysicsWorld2D;
     /// Adds the shapes, mapping local points through `toBody` (object local -> body frame).
     /// Returns false when a field holds a value no shape can be made of (logged by the world).
-    virtual bool BuildShapes(const Affine2& toBody, ShapeBuilder& out) const = 0;
+    virtual bool BuildShapes(const Affine2D& toBody, ShapeBuilder& out) const = 0;
     /// Mixes every shape field; a change makes the world rebuild the shape.
     virtual void HashShape(ShapeHash& h) const = 0;
     uint64_t ShapeFieldsHash() const;
@@ -74,6 +74,8 @@ private:
     std::vector<b2Fixture*> _fixtures;
     uint32_t _serial = 0;  // never reused: names the collider in pair keys
     int _ignoreCount = 0;  // ignore pairs naming this collider
+    int _pairCount = 0;    // live contact pairs naming this collider
+    uint32_t _index = 0;   // place in the world's collider list
     bool _registered = false;
     bool _pending = false;  // queued for (re)building
     // what the fixtures were built from
@@ -82,7 +84,7 @@ private:
     uint64_t _builtShapeHash = 0;
     uint64_t _builtChainVersion = 0;
     const PhysicsMaterial2D* _builtMaterial = nullptr;
-    Affine2 _builtToBody;
+    Affine2D _builtToBody;
 };
 
 }  // namespace quibo

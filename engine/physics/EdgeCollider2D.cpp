@@ -20,7 +20,7 @@ void EdgeCollider2D::HashShape(ShapeHash& h) const {
     }
 }
 
-bool EdgeCollider2D::BuildShapes(const Affine2& toBody, ShapeBuilder& out) const {
+bool EdgeCollider2D::BuildShapes(const Affine2D& toBody, ShapeBuilder& out) const {
     if (points.size() < 2 || !std::isfinite(edgeRadius)) return false;
     float scale = std::max(std::hypot(toBody.a, toBody.b), std::hypot(toBody.c, toBody.d));
     float radius = edgeRadius > 0 ? std::max(b2_polygonRadius, edgeRadius * scale) : b2_polygonRadius;

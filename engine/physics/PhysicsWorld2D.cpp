@@ -84,16 +84,6 @@ bool RootPending(const Object& o) {
     return t->GetObject().IsDestroyPending();
 }
 
-template <class F>
-void ForEachEnabled(Object& o, F&& f) {
-    const auto& comps = o.Components();
-    // Index loop: a hook may add components to this object.
-    for (size_t i = 0; i < comps.size(); ++i) {
-        Component* c = comps[i].get();
-        if (c->IsActiveAndEnabled()) f(*c);
-    }
-}
-
 enum Kind { kEnter = 0, kStay = 1, kExit = 2 };
 
 class FixtureSink : public ShapeBuilder {
@@ -113,6 +103,19 @@ private:
     b2Body* _body;
     std::vector<b2Fixture*>& _out;
     b2FixtureDef _def;
+};
+
+class WakeCallback : public b2QueryCallback {
+public:
+    explicit WakeCallback(const b2Body* skip) : _skip(skip) {}
+    bool ReportFixture(b2Fixture* f) override {
+        b2Body* b = f->GetBody();
+        if (b != _skip && b->GetType() != b2_staticBody && !b->IsAwake()) b->SetAwake(true);
+        return true;
+    }
+
+private:
+    const b2Body* _skip;
 };
 
 }  // namespace
@@ -156,7 +159,7 @@ private:
 
 // ---- lifetime ----------------------------------------------------------------------------
 
-PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : _scene(scene) {
+PhysicsWorld2D::PhysicsWorld2D(Scene&) {
     Layers::EnsureLoaded();
     _b2 = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
     _listener = std::make_unique<Listener>(*this);
@@ -229,8 +232,7 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     _bodies.push_back(&rb);
     _bodiesUnsorted = true;
     ApplyBodySettings(rb);
-    rb._massDirty = true;
-    _pendingMass = true;
+    ApplyMass(rb);
 
     // Colliders below this body that had a farther body (or none) now move with it.
     std::vector<Collider2D*> below;
@@ -409,6 +411,7 @@ void PhysicsWorld2D::AddCollider(Collider2D& c) {
     c._world = this;
     if (c._serial == 0) c._serial = NextSerial();
     c._registered = true;
+    c._index = static_cast<uint32_t>(_colliders.size());
     _colliders.push_back(&c);
     if (!c._pending) {
         c._pending = true;
@@ -439,7 +442,10 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
     Rigidbody2D* formerBody = c._body;
     c._body = nullptr;
     c._registered = false;
-    _colliders.erase(std::remove(_colliders.begin(), _colliders.end(), &c), _colliders.end());
+    Collider2D* last = _colliders.back();
+    _colliders[c._index] = last;
+    last->_index = c._index;
+    _colliders.pop_back();
     // Hooks may read the collider's body during the exit events.
     c._body = formerBody;
     EndPairsOf(c);
@@ -476,11 +482,11 @@ Rigidbody2D* PhysicsWorld2D::FindBodyFor(const Collider2D& c) const {
     return nullptr;
 }
 
-Affine2 PhysicsWorld2D::ToBodyFrame(const Collider2D& c, const Rigidbody2D* rb) const {
-    Affine2 world = c.GetTransform().LocalToWorld();
+Affine2D PhysicsWorld2D::ToBodyFrame(const Collider2D& c, const Rigidbody2D* rb) const {
+    Affine2D world = c.GetTransform().LocalToWorld();
     if (!rb) return world;
     const b2Transform& xf = rb->_b2->GetTransform();
-    Affine2 inv;  // inverse of the body's rigid frame
+    Affine2D inv;  // inverse of the body's rigid frame
     inv.a = xf.q.c;
     inv.b = -xf.q.s;
     inv.c = xf.q.s;
@@ -490,7 +496,7 @@ Affine2 PhysicsWorld2D::ToBodyFrame(const Collider2D& c, const Rigidbody2D* rb) 
     return inv * world;
 }
 
-static bool SameFrame(const Affine2& x, const Affine2& y) {
+static bool SameFrame(const Affine2D& x, const Affine2D& y) {
     const float e = 1e-5f;
     return std::fabs(x.a - y.a) <= e && std::fabs(x.b - y.b) <= e && std::fabs(x.c - y.c) <= e &&
            std::fabs(x.d - y.d) <= e && std::fabs(x.tx - y.tx) <= e * (1 + std::fabs(y.tx)) &&
@@ -519,7 +525,7 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
         if (rb) rb->_colliders.push_back(&c);
     }
     b2Body* body = rb ? rb->_b2 : _ground;
-    Affine2 toBody = ToBodyFrame(c, rb);
+    Affine2D toBody = ToBodyFrame(c, rb);
     c._builtToBody = toBody;
     if (rb) {
         if (body->GetType() != b2_staticBody) body->SetAwake(true);
@@ -543,14 +549,34 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
         Log::Error(c.TypeName() + " on " + c.GetObject().Path() + ": its fields make no valid shape; it is left out of the simulation");
         DestroyFixtures(c);
     }
+    // And whatever rests where the shape now is: a door shutting on a resting body, a
+    // trigger moved over one, must be noticed.
+    if (!c._fixtures.empty()) {
+        b2AABB box;
+        box.lowerBound = {1e30f, 1e30f};
+        box.upperBound = {-1e30f, -1e30f};
+        for (b2Fixture* f : c._fixtures) {
+            b2AABB part;
+            f->GetShape()->ComputeAABB(&part, body->GetTransform(), 0);
+            box.Combine(part);
+        }
+        WakeCallback wake(body);
+        _b2->QueryAABB(&wake, box);
+    }
+}
+
+void PhysicsWorld2D::KillPair(Pair& p) {
+    p.dead = true;
+    _pairIndex.erase(PairKey(*p.a, *p.b));
+    p.a->_pairCount--;
+    p.b->_pairCount--;
 }
 
 void PhysicsWorld2D::EndPairsOf(Collider2D& c) {
-    for (size_t i = 0; i < _pairs.size(); ++i) {
+    for (size_t i = 0; i < _pairs.size() && c._pairCount > 0; ++i) {
         Pair& p = _pairs[i];
         if (p.dead || (p.a != &c && p.b != &c)) continue;
-        p.dead = true;
-        _pairIndex.erase(PairKey(*p.a, *p.b));
+        KillPair(p);
         if (!p.wasTouching) continue;
         p.wasTouching = false;
         if (p.sensor) DeliverTrigger(p, kExit);
@@ -748,17 +774,21 @@ void PhysicsWorld2D::FlushPending() {
     _pendingJoints.clear();
 }
 
+void PhysicsWorld2D::ApplyBodySettingsIfEdited(Rigidbody2D& rb) {
+    if (rb.bodyType != rb._appliedType || rb.simulated != rb._appliedSimulated || rb.mass != rb._appliedMass ||
+        rb.useAutoMass != rb._appliedAutoMass || rb.linearDrag != rb._appliedLinearDrag ||
+        rb.angularDrag != rb._appliedAngularDrag || rb.gravityScale != rb._appliedGravityScale ||
+        rb.constraints != rb._appliedConstraints || rb.collisionDetection != rb._appliedDetection ||
+        (rb.material ? rb.material.Get() : nullptr) != rb._appliedMaterial)
+        ApplyBodySettings(rb);
+}
+
 void PhysicsWorld2D::PushTransforms() {
     for (Rigidbody2D* rb : _bodies) {
-        if (rb->bodyType != rb->_appliedType || rb->simulated != rb->_appliedSimulated || rb->mass != rb->_appliedMass ||
-            rb->useAutoMass != rb->_appliedAutoMass || rb->linearDrag != rb->_appliedLinearDrag ||
-            rb->angularDrag != rb->_appliedAngularDrag || rb->gravityScale != rb->_appliedGravityScale ||
-            rb->constraints != rb->_appliedConstraints || rb->collisionDetection != rb->_appliedDetection ||
-            (rb->material ? rb->material.Get() : nullptr) != rb->_appliedMaterial)
-            ApplyBodySettings(*rb);
+        ApplyBodySettingsIfEdited(*rb);
 
         b2Body* b = rb->_b2;
-        Transform& t = rb->GetTransform();
+        Transform& t = rb->GetObject().GetTransform();
         uint64_t version = ChainVersion(&t, nullptr);
         if (version != rb->_syncedChainVersion) {
             rb->_syncedChainVersion = version;
@@ -810,9 +840,10 @@ void PhysicsWorld2D::SyncColliders() {
         }
         bool rebuild = false;
         if (c->isTrigger != c->_builtTrigger) {
-            // A trigger turned solid (or back) starts its contacts afresh.
-            EndPairsOf(*c);
-            rebuild = true;
+            // A trigger turned solid (or back) starts its contacts afresh, after this loop:
+            // the exit hooks may enable or disable colliders.
+            _triggerFlips.push_back(c);
+            continue;
         }
         if (!rebuild && MaterialOf(*c, c->_body) != c->_builtMaterial) {
             const PhysicsMaterial2D* m = MaterialOf(*c, c->_body);
@@ -824,8 +855,9 @@ void PhysicsWorld2D::SyncColliders() {
             }
         }
         if (!rebuild && c->ShapeFieldsHash() != c->_builtShapeHash) rebuild = true;
-        if (!rebuild) {
-            uint64_t version = ChainVersion(&c->GetTransform(), c->_body ? &c->_body->GetTransform() : nullptr);
+        // A collider on its body's own object cannot move against it.
+        if (!rebuild && !(c->_body && &c->_body->GetObject() == &c->GetObject())) {
+            uint64_t version = ChainVersion(&c->GetObject().GetTransform(), c->_body ? &c->_body->GetObject().GetTransform() : nullptr);
             if (version != c->_builtChainVersion) {
                 // Written, but moved? Rewriting the same pose must not restart contacts.
                 c->_builtChainVersion = version;
@@ -839,16 +871,31 @@ void PhysicsWorld2D::SyncColliders() {
     }
 }
 
+void PhysicsWorld2D::FlipTriggers() {
+    if (_triggerFlips.empty()) return;
+    std::vector<Collider2D*> flips;
+    flips.swap(_triggerFlips);
+    for (Collider2D* c : flips) {
+        if (!c->_registered) continue;  // disabled by an earlier exit hook
+        c->_builtTrigger = c->isTrigger;
+        EndPairsOf(*c);
+        if (c->_registered && !c->_pending) {
+            c->_pending = true;
+            _pendingColliders.push_back(c);
+        }
+    }
+}
+
 void PhysicsWorld2D::SyncTransforms() {
     FlushPending();
     PushTransforms();
     SyncColliders();
+    FlipTriggers();
     FlushPending();
 }
 
 void PhysicsWorld2D::FixedStep(float dt) {
     if (!(dt > 0) || !Finite(dt)) return;
-    _lastDt = dt;
     SyncTransforms();
     SyncJoints();
     FlushPending();
@@ -898,30 +945,34 @@ void PhysicsWorld2D::WriteBack() {
         bool awake = b->IsAwake();
         // Children are always written: a parent that moved has carried their Transform along.
         if ((awake || rb->_wasAwake || rb->_depth > 0) && b->GetType() != b2_staticBody) {
-            Transform& t = rb->GetTransform();
+            Transform& t = rb->GetObject().GetTransform();
             const b2Vec2& p = b->GetPosition();
-            t.SetPosition(Vec2{p.x, p.y});
-            t.SetRotation(b->GetAngle() * Mathf::Rad2Deg);
+            if (rb->_depth == 0) {
+                t.SetLocalPosition({p.x, p.y, t.LocalPosition().z});
+                t.SetLocalRotation(b->GetAngle() * Mathf::Rad2Deg);
+            } else {
+                t.SetPosition(Vec2{p.x, p.y});
+                t.SetRotation(b->GetAngle() * Mathf::Rad2Deg);
+            }
         }
         rb->_wasAwake = awake;
     }
-    for (Rigidbody2D* rb : _bodies) rb->_syncedChainVersion = ChainVersion(&rb->GetTransform(), nullptr);
+    for (Rigidbody2D* rb : _bodies) rb->_syncedChainVersion = ChainVersion(&rb->GetObject().GetTransform(), nullptr);
 }
 
 // ---- contact events ----------------------------------------------------------------------
 
 void PhysicsWorld2D::ProcessRecords() {
     // Drop pairs that ended since the last dispatch (swap-remove keeps this O(1) each).
+    // A dead pair's colliders may be gone: never look at them.
     for (size_t i = 0; i < _pairs.size();) {
         if (!_pairs[i].dead) {
             ++i;
             continue;
         }
-        if (i + 1 != _pairs.size()) {
-            _pairs[i] = _pairs.back();
-            _pairIndex[PairKey(*_pairs[i].a, *_pairs[i].b)] = static_cast<uint32_t>(i);
-        }
+        _pairs[i] = _pairs.back();
         _pairs.pop_back();
+        if (i < _pairs.size() && !_pairs[i].dead) _pairIndex[PairKey(*_pairs[i].a, *_pairs[i].b)] = static_cast<uint32_t>(i);
     }
     for (const Record& r : _records) {
         uint64_t key = PairKey(*r.a, *r.b);
@@ -936,6 +987,8 @@ void PhysicsWorld2D::ProcessRecords() {
                 fresh.sensor = r.sensor;
                 _pairIndex.emplace(key, static_cast<uint32_t>(_pairs.size()));
                 _pairs.push_back(fresh);
+                r.a->_pairCount++;
+                r.b->_pairCount++;
                 p = &_pairs.back();
             } else {
                 p = &_pairs[it->second];
@@ -953,7 +1006,6 @@ void PhysicsWorld2D::ProcessRecords() {
 }
 
 void PhysicsWorld2D::Dispatch() {
-    _dispatching = true;
     // Hooks never add pairs (only a step does), so indices stay valid; a hook that disables
     // a collider marks its pairs dead after sending their exits.
     const size_t n = _pairs.size();
@@ -964,10 +1016,7 @@ void PhysicsWorld2D::Dispatch() {
             if (p.sensor) DeliverTrigger(p, kind);
             else DeliverCollision(p, kind);
         };
-        auto kill = [&] {
-            p.dead = true;
-            _pairIndex.erase(PairKey(*p.a, *p.b));
-        };
+        auto kill = [&] { KillPair(p); };
         if (p.touching > 0) {
             p.began = false;
             if (!p.wasTouching) {
@@ -996,59 +1045,73 @@ void PhysicsWorld2D::Dispatch() {
             if (!p.dead) kill();
         }
     }
-    _dispatching = false;
 }
 
-void PhysicsWorld2D::DeliverTrigger(Pair& p, int kind) {
-    Collider2D* sides[2][2] = {{p.a, p.b}, {p.b, p.a}};
-    for (auto& side : sides) {
-        Collider2D* self = side[0];
-        Collider2D* other = side[1];
-        Object* targets[2] = {&self->GetObject(), nullptr};
-        if (self->_body && &self->_body->GetObject() != targets[0]) targets[1] = &self->_body->GetObject();
-        for (Object* o : targets) {
-            if (!o) continue;
-            if (kind != kExit && p.dead) return;
-            if (!Deliverable(*o) || (kind == kExit && RootPending(*o))) continue;
-            ForEachEnabled(*o, [&](Component& c) {
-                if (kind == kEnter) c.OnTriggerEnter2D(*other);
-                else if (kind == kStay) c.OnTriggerStay2D(*other);
-                else c.OnTriggerExit2D(*other);
-            });
+template <class Call>
+void PhysicsWorld2D::DeliverToSide(Pair& p, Collider2D& self, int kind, Call&& call) {
+    Object* own = &self.GetObject();
+    Object* bodyObject = self._body ? &self._body->GetObject() : nullptr;
+    for (Object* o : {own, bodyObject != own ? bodyObject : nullptr}) {
+        if (!o) continue;
+        if (kind != kExit && p.dead) return;
+        if (!Deliverable(*o) || (kind == kExit && RootPending(*o))) continue;
+        const auto& comps = o->Components();
+        // Index loop: a hook may add components to this object. A hook that deactivates the
+        // object stops the rest of its components from hearing about it.
+        for (size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (c->Enabled() && o->ActiveInHierarchy()) call(*c);
         }
     }
 }
 
-void PhysicsWorld2D::DeliverCollision(Pair& p, int kind) {
-    Collider2D* sides[2][2] = {{p.a, p.b}, {p.b, p.a}};
+bool PhysicsWorld2D::SideHears(Pair& p, int side, int kind) {
+    // A side hears an exit or a stay only after its enter: when the first side's enter hook
+    // ends the contact, the second side hears nothing at all.
+    uint8_t bit = static_cast<uint8_t>(1u << side);
+    if (kind == kEnter) {
+        p.entered |= bit;
+        return true;
+    }
+    if (!(p.entered & bit)) return false;
+    if (kind == kExit) p.entered &= static_cast<uint8_t>(~bit);
+    return true;
+}
+
+void PhysicsWorld2D::DeliverTrigger(Pair& p, int kind) {
     for (int s = 0; s < 2; ++s) {
-        Collider2D* self = sides[s][0];
-        Collider2D* other = sides[s][1];
+        if (!SideHears(p, s, kind)) continue;
+        Collider2D& self = s == 0 ? *p.a : *p.b;
+        Collider2D& other = s == 0 ? *p.b : *p.a;
+        if (kind == kEnter) DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerEnter2D(other); });
+        else if (kind == kStay) DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerStay2D(other); });
+        else DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerExit2D(other); });
+        if (kind != kExit && p.dead) return;
+    }
+}
+
+void PhysicsWorld2D::DeliverCollision(Pair& p, int kind) {
+    Vec2 relative = p.enterVelocity;  // b's body minus a's
+    if (kind != kEnter) {
+        Vec2 va = p.a->_body && p.a->_body->_b2 ? FromB2(p.a->_body->_b2->GetLinearVelocity()) : Vec2{};
+        Vec2 vb = p.b->_body && p.b->_body->_b2 ? FromB2(p.b->_body->_b2->GetLinearVelocity()) : Vec2{};
+        relative = vb - va;
+    }
+    for (int s = 0; s < 2; ++s) {
+        if (!SideHears(p, s, kind)) continue;
+        Collider2D& self = s == 0 ? *p.a : *p.b;
+        Collider2D& other = s == 0 ? *p.b : *p.a;
         Collision2D collision;
-        collision.collider = other;
-        collision.otherCollider = self;
-        collision.rigidbody = other->_body;
-        collision.otherRigidbody = self->_body;
+        collision.collider = &other;
+        collision.otherCollider = &self;
+        collision.rigidbody = other._body;
+        collision.otherRigidbody = self._body;
         collision.ended = kind == kExit;
-        if (kind == kEnter) {
-            collision.relativeVelocity = s == 0 ? p.enterVelocity : -p.enterVelocity;
-        } else {
-            Vec2 vo = other->_body && other->_body->_b2 ? FromB2(other->_body->_b2->GetLinearVelocity()) : Vec2{};
-            Vec2 vs = self->_body && self->_body->_b2 ? FromB2(self->_body->_b2->GetLinearVelocity()) : Vec2{};
-            collision.relativeVelocity = vo - vs;
-        }
-        Object* targets[2] = {&self->GetObject(), nullptr};
-        if (self->_body && &self->_body->GetObject() != targets[0]) targets[1] = &self->_body->GetObject();
-        for (Object* o : targets) {
-            if (!o) continue;
-            if (kind != kExit && p.dead) return;
-            if (!Deliverable(*o) || (kind == kExit && RootPending(*o))) continue;
-            ForEachEnabled(*o, [&](Component& c) {
-                if (kind == kEnter) c.OnCollisionEnter2D(collision);
-                else if (kind == kStay) c.OnCollisionStay2D(collision);
-                else c.OnCollisionExit2D(collision);
-            });
-        }
+        collision.relativeVelocity = s == 0 ? relative : -relative;
+        if (kind == kEnter) DeliverToSide(p, self, kind, [&](Component& c) { c.OnCollisionEnter2D(collision); });
+        else if (kind == kStay) DeliverToSide(p, self, kind, [&](Component& c) { c.OnCollisionStay2D(collision); });
+        else DeliverToSide(p, self, kind, [&](Component& c) { c.OnCollisionExit2D(collision); });
+        if (kind != kExit && p.dead) return;
     }
 }
 

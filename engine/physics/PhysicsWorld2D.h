@@ -98,13 +98,18 @@ public:
     void RemoveJoint(HingeJoint2D& joint);
     /// Builds colliders, joints and masses that wait to be built.
     void FlushPending();
+    void FlushIfPending() {
+        if (!_pendingColliders.empty() || !_pendingJoints.empty() || _pendingMass) FlushPending();
+    }
     void ApplyBodySettings(Rigidbody2D& body);
+    void ApplyBodySettingsIfEdited(Rigidbody2D& body);
     void ApplyMass(Rigidbody2D& body);
     void RebuildConstraint(Rigidbody2D& body);
     int ContactsOf(const Collider2D* self, const Rigidbody2D* selfBody, const Collider2D* other,
                    ContactPoint2D* buffer, int capacity) const;
     bool AreTouching(const Collider2D& a, const Collider2D& b) const;
 
+private:
     class Listener;
     struct Record {
         Collider2D* a;
@@ -122,18 +127,22 @@ public:
         bool wasTouching = false;  // enter sent, exit not yet
         bool began = false;        // a contact began since the last dispatch
         bool dead = false;
+        uint8_t entered = 0;       // sides (bit 0: a, bit 1: b) that heard the enter
     };
 
-private:
     void PushTransforms();
     void SyncColliders();
+    void FlipTriggers();
     void SyncJoints();
     void WriteBack();
     void ProcessRecords();
     void Dispatch();
+    static bool SideHears(Pair& pair, int side, int kind);
     void DeliverTrigger(Pair& pair, int kind);
     void DeliverCollision(Pair& pair, int kind);
+    template <class Call> void DeliverToSide(Pair& pair, Collider2D& self, int kind, Call&& call);
     void EndPairsOf(Collider2D& collider);
+    void KillPair(Pair& pair);
     void BuildCollider(Collider2D& collider);
     void DestroyFixtures(Collider2D& collider);
     void BuildJoint(HingeJoint2D& joint);
@@ -141,11 +150,10 @@ private:
     void DestroyBodyJoints(Rigidbody2D& body);
     void SortBodies();
     Rigidbody2D* FindBodyFor(const Collider2D& collider) const;
-    Affine2 ToBodyFrame(const Collider2D& collider, const Rigidbody2D* body) const;
+    Affine2D ToBodyFrame(const Collider2D& collider, const Rigidbody2D* body) const;
     template <class Test> int Query(const struct QueryBox& box, Collider2D** results, int capacity, LayerMask mask, Test&& test);
     static uint64_t PairKey(const Collider2D& a, const Collider2D& b);
 
-    Scene& _scene;
     std::unique_ptr<b2World> _b2;
     std::unique_ptr<Listener> _listener;
     b2Body* _ground = nullptr;  // holds static colliders
@@ -155,15 +163,14 @@ private:
     std::vector<HingeJoint2D*> _joints;
     std::vector<Collider2D*> _pendingColliders;
     std::vector<HingeJoint2D*> _pendingJoints;
+    std::vector<Collider2D*> _triggerFlips;
     std::vector<Record> _records;
     std::vector<Pair> _pairs;
     std::unordered_map<uint64_t, uint32_t> _pairIndex;
     std::unordered_set<uint64_t> _ignored;
     uint32_t _nextSerial = 0;
-    float _lastDt = 0.02f;
     bool _bodiesUnsorted = false;
     bool _pendingMass = false;
-    bool _dispatching = false;
     bool _recordsSuppressed = false;
 
     friend class Listener;

@@ -49,7 +49,7 @@ bool AddPolygon(const Vec2* v, int n, ShapeBuilder& out) {
 
 }  // namespace
 
-bool PolygonCollider2D::BuildShapes(const Affine2& toBody, ShapeBuilder& out) const {
+bool PolygonCollider2D::BuildShapes(const Affine2D& toBody, ShapeBuilder& out) const {
     std::vector<Vec2> v;
     v.reserve(points.size());
     for (Vec2 p : points) {

@@ -81,6 +81,13 @@ void Rigidbody2D::OnDisable() {
     if (_world) _world->RemoveBody(*this);
 }
 
+void Rigidbody2D::Prepare() {
+    // Game code often edits a field and pushes in the same breath ("make it dynamic, then
+    // kick it"): the edit must reach Box2D first, and the body needs its mass.
+    _world->ApplyBodySettingsIfEdited(*this);
+    _world->FlushIfPending();
+}
+
 bool Rigidbody2D::Refuse(const char* what, bool finite) const {
     if (finite) return false;
     Log::Error(std::string("Rigidbody2D.") + what + ": refused a non-finite value on " + GetObject().Path());
@@ -91,8 +98,12 @@ Vec2 Rigidbody2D::Velocity() const { return _b2 ? FromB2(_b2->GetLinearVelocity(
 
 void Rigidbody2D::SetVelocity(Vec2 velocity) {
     if (Refuse("SetVelocity", velocity.IsFinite())) return;
-    if (_b2) _b2->SetLinearVelocity(ToB2(velocity));
-    else _velocity = velocity;
+    if (_b2) {
+        Prepare();
+        _b2->SetLinearVelocity(ToB2(velocity));
+    } else {
+        _velocity = velocity;
+    }
 }
 
 float Rigidbody2D::AngularVelocity() const {
@@ -101,8 +112,12 @@ float Rigidbody2D::AngularVelocity() const {
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
     if (Refuse("SetAngularVelocity", std::isfinite(degreesPerSecond))) return;
-    if (_b2) _b2->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
-    else _angularVelocity = degreesPerSecond;
+    if (_b2) {
+        Prepare();
+        _b2->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
+    } else {
+        _angularVelocity = degreesPerSecond;
+    }
 }
 
 Vec2 Rigidbody2D::Position() const {
@@ -146,18 +161,21 @@ void Rigidbody2D::MoveRotation(float degrees) {
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
     if (Refuse("AddForce", force.IsFinite()) || !_b2) return;
+    Prepare();
     if (mode == ForceMode2D::Impulse) _b2->ApplyLinearImpulseToCenter(ToB2(force), true);
     else _b2->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 position, ForceMode2D mode) {
     if (Refuse("AddForceAtPosition", force.IsFinite() && position.IsFinite()) || !_b2) return;
+    Prepare();
     if (mode == ForceMode2D::Impulse) _b2->ApplyLinearImpulse(ToB2(force), ToB2(position), true);
     else _b2->ApplyForce(ToB2(force), ToB2(position), true);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
     if (Refuse("AddTorque", std::isfinite(torque)) || !_b2) return;
+    Prepare();
     if (mode == ForceMode2D::Impulse) _b2->ApplyAngularImpulse(torque, true);
     else _b2->ApplyTorque(torque, true);
 }
@@ -184,20 +202,20 @@ bool Rigidbody2D::IsSleeping() const { return !_b2 || !_b2->IsAwake(); }
 
 float Rigidbody2D::Mass() const {
     if (!_b2 || bodyType != RigidbodyType2D::Dynamic) return mass;
-    if (_massDirty) _world->FlushPending();
+    _world->FlushIfPending();
     return _b2->GetMass();
 }
 
 float Rigidbody2D::Inertia() const {
     if (!_b2) return 0;
-    if (_massDirty) _world->FlushPending();
+    _world->FlushIfPending();
     b2Vec2 c = _b2->GetLocalCenter();
     return _b2->GetInertia() - _b2->GetMass() * b2Dot(c, c);
 }
 
 Vec2 Rigidbody2D::WorldCenterOfMass() const {
     if (!_b2) return Position();
-    if (_massDirty) _world->FlushPending();
+    _world->FlushIfPending();
     return FromB2(_b2->GetWorldCenter());
 }
 

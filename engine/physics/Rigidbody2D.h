@@ -151,6 +151,7 @@ private:
     friend class Collider2D;
     friend class HingeJoint2D;
     bool Refuse(const char* what, bool finite) const;
+    void Prepare();
 
     PhysicsWorld2D* _world = nullptr;
     b2Body* _b2 = nullptr;

@@ -15,7 +15,7 @@ Vec3 LineRenderer::GetPosition(int index) const {
 void LineRenderer::Draw(SpriteBatch& batch) {
     if (positions.size() < 2) return;
     _world.clear();
-    Affine2 m = GetTransform().LocalToWorld();
+    Affine2D m = GetTransform().LocalToWorld();
     for (const Vec3& p : positions) _world.push_back(useWorldSpace ? p.XY() : m.Apply(p.XY()));
     LineStyle style;
     style.startWidth = startWidth;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/assets/Asset.h"
+#include "engine/assets/JsonAsset.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
@@ -69,29 +70,21 @@ void RegisterRenderTypes() {
         // Shares ownership of the atlas, which owns the sprite and its texture page.
         return std::shared_ptr<Sprite>(atlas, const_cast<Sprite*>(s));
     });
-    AssetRegistry::RegisterLoader<Material>([](const std::string& name, std::string& error) -> std::shared_ptr<Material> {
-        std::string rel = name.ends_with(".json") ? name : name + ".json";
-        try {
-            nlohmann::json j = SceneFile::ReadJson(AssetPaths::Resolve(rel));
-            auto m = std::make_shared<Material>();
-            LoadContext ctx;
-            ctx.file = rel;
-            if (j.contains("look")) {
-                MaterialLook look;
-                if (!j["look"].is_string() || !ParseLook(j["look"].get<std::string>(), look)) ctx.Fail("unknown look " + j["look"].dump());
-                m->SetLook(look);
-            }
-            if (j.contains("color")) m->color = ParseColor(j["color"], ctx);
-            if (j.contains("params"))
-                for (auto it = j["params"].begin(); it != j["params"].end(); ++it) {
-                    if (!it.value().is_number()) ctx.Fail("parameter " + it.key() + " must be a number");
-                    m->SetFloat(it.key(), it.value().get<float>());
-                }
-            return m;
-        } catch (const std::exception& e) {
-            error = e.what();
-            return nullptr;
+    RegisterJsonAsset<Material>([](Material& m, const std::string& path, const nlohmann::json& j, std::string&) {
+        LoadContext ctx;
+        ctx.file = path;
+        if (j.contains("look")) {
+            MaterialLook look;
+            if (!j["look"].is_string() || !ParseLook(j["look"].get<std::string>(), look)) ctx.Fail("unknown look " + j["look"].dump());
+            m.SetLook(look);
         }
+        if (j.contains("color")) m.color = ParseColor(j["color"], ctx);
+        if (j.contains("params"))
+            for (auto it = j["params"].begin(); it != j["params"].end(); ++it) {
+                if (!it.value().is_number()) ctx.Fail("parameter " + it.key() + " must be a number");
+                m.SetFloat(it.key(), it.value().get<float>());
+            }
+        return true;
     });
 
     TypeRegistry::Register<Camera>("Camera");

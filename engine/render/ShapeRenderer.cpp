@@ -37,7 +37,7 @@ const std::vector<Vec2>& ShapeRenderer::WorldOutline() {
         }
     }
     _world.resize(_local.size());
-    Affine2 m = GetTransform().LocalToWorld();
+    Affine2D m = GetTransform().LocalToWorld();
     for (size_t i = 0; i < _local.size(); ++i) _world[i] = m.Apply(_local[i]);
     return _world;
 }

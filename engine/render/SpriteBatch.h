@@ -15,7 +15,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Vec2.h"
-#include "engine/render/Affine2D.h"
+#include "engine/core/Affine2D.h"
 #include "engine/render/Camera2D.h"
 
 namespace quibo {

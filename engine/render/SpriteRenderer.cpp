@@ -6,8 +6,7 @@ namespace quibo {
 
 void SpriteRenderer::Draw(SpriteBatch& batch) {
     if (!sprite) return;
-    Affine2 m = GetTransform().LocalToWorld();
-    batch.DrawSprite(*sprite, Affine2D{m.a, m.b, m.c, m.d, m.tx, m.ty}, color, flipX, flipY, Key(), DrawMaterial());
+    batch.DrawSprite(*sprite, GetTransform().LocalToWorld(), color, flipX, flipY, Key(), DrawMaterial());
 }
 
 void SpriteRenderer::Reflect(TypeBuilder<SpriteRenderer>& t) {

@@ -1,52 +1,48 @@
 #include "game/creature/SpriteGroupObject.h"
 
-#include "engine/assets/SceneFile.h"
-#include "engine/core/AssetPaths.h"
+#include "engine/assets/JsonAsset.h"
 #include "engine/core/Log.h"
 
 namespace quibo {
 
 Asset<Sprite> SpriteGroupObject::GetSprite(int idx) const {
-    if (idx < 0 || idx >= GetSpriteCount()) {
-        Log::Warning("No Sprite " + std::to_string(idx));
-        return {};
-    }
-    return sprites[static_cast<std::size_t>(idx)];
+    if (idx >= 0 && idx < GetSpriteCount()) return sprites[static_cast<size_t>(idx)];
+    Log::Warning("No Sprite " + std::to_string(idx));
+    return {};
 }
 
-std::shared_ptr<SpriteGroupObject> SpriteGroupObject::Load(const std::string& name, std::string& error) {
-    std::string rel = name.ends_with(".json") ? name : name + ".json";
-    try {
-        nlohmann::json data = SceneFile::ReadJson(AssetPaths::Resolve(rel));
-        auto group = std::make_shared<SpriteGroupObject>();
-        if (!data.is_object()) {
-            error = rel + ": a sprite group is an object {\"sprites\": [...]}";
-            return nullptr;
-        }
-        if (!data.contains("sprites")) return group;
-        const nlohmann::json& list = data["sprites"];
-        if (!list.is_array()) {
-            error = rel + ": sprites: expected an array of sprite names";
-            return nullptr;
-        }
-        for (const auto& entry : list) {
-            if (!entry.is_string()) {
-                error = rel + ": sprites: expected an array of sprite names";
-                return nullptr;
-            }
-            std::string spriteError;
-            Asset<Sprite> sprite = AssetRegistry::Load<Sprite>(entry.get<std::string>(), &spriteError);
-            if (!sprite) {
-                error = rel + ": sprites: " + spriteError;
-                return nullptr;
-            }
-            group->sprites.push_back(sprite);
-        }
-        return group;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return nullptr;
+bool SpriteGroupObject::FromJson(const nlohmann::json& data, std::string& error) {
+    sprites.clear();
+    if (!data.is_object()) {
+        error = "a sprite group is {\"sprites\": [names]}";
+        return false;
     }
+    if (!data.contains("sprites")) return true;  // no list: a count of 0
+    const auto& list = data["sprites"];
+    if (!list.is_array()) {
+        error = "\"sprites\" must be a list of sprite names";
+        return false;
+    }
+    for (const auto& name : list) {
+        if (!name.is_string()) {
+            error = "\"sprites\" must be a list of sprite names";
+            return false;
+        }
+        std::string why;
+        Asset<Sprite> sprite = AssetRegistry::Load<Sprite>(name.get<std::string>(), &why);
+        if (!sprite) {
+            error = "sprite \"" + name.get<std::string>() + "\": " + why;
+            return false;
+        }
+        sprites.push_back(sprite);
+    }
+    return true;
+}
+
+void SpriteGroupObject::RegisterLoader() {
+    RegisterJsonAsset<SpriteGroupObject>([](SpriteGroupObject& group, const std::string&, const nlohmann::json& data, std::string& error) {
+        return group.FromJson(data, error);
+    });
 }
 
 }  // namespace quibo

@@ -1,7 +1,7 @@
 #pragma once
-// An ordered list of sprites (frame animations, state pictures), shared read-only. A JSON
-// asset: assets/sprites/NAME.json = {"sprites": ["item_glue_0", ...]}, named "sprites/NAME.json".
-#include <memory>
+// An ordered list of sprites shared read-only by frame animations and state pictures
+// (index 0 is the first frame or the lowest state). A data asset: assets/sprites/NAME.json
+// holds {"sprites": ["item_glue_0", "item_glue_1", ...]}.
 #include <string>
 #include <vector>
 
@@ -14,14 +14,16 @@ class SpriteGroupObject {
 public:
     std::vector<Asset<Sprite>> sprites;
 
-    /// The sprite at `idx`; out of range: warning "No Sprite <idx>" and an empty sprite, so
-    /// the caller's picture goes blank.
+    /// The sprite at `idx`, or no sprite (with the warning "No Sprite <idx>") outside the list,
+    /// so a caller's picture blanks instead of failing.
     Asset<Sprite> GetSprite(int idx) const;
     int GetSpriteCount() const { return static_cast<int>(sprites.size()); }
     Asset<Sprite> operator[](int idx) const { return GetSprite(idx); }
 
-    /// Asset loader for "sprites/NAME.json".
-    static std::shared_ptr<SpriteGroupObject> Load(const std::string& name, std::string& error);
+    /// Reads {"sprites": [...]} naming atlas sprites; false with `error` set on bad data.
+    bool FromJson(const nlohmann::json& data, std::string& error);
+    /// Registers the asset loader (assets/sprites/*.json).
+    static void RegisterLoader();
 };
 
 }  // namespace quibo
