@@ -2,7 +2,6 @@
 
 #include "engine/assets/EngineAssets.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/assets/Asset.h"
 #include "game/creature/Antenna.h"
 #include "game/creature/BodyPart.h"
 #include "game/creature/Leg.h"

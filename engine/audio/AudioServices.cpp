@@ -11,9 +11,11 @@ void InstallAudioServices() {
     s.openAudio = [](const AppOptions& o) {
         if (o.headless) AudioEngine::InitHeadless();
         else AudioEngine::Init();
+        if (o.audioOut.empty()) return true;
         // Refused with its own error line while a real device runs the clock.
-        if (!o.audioOut.empty() && AudioEngine::StartRecording(o.audioOut))
-            Log::Info("Audio: recording to " + o.audioOut);
+        if (!AudioEngine::StartRecording(o.audioOut)) return false;
+        Log::Info("Audio: recording to " + o.audioOut);
+        return true;
     };
     s.advanceAudio = [](double seconds) { AudioEngine::AdvanceFrame(seconds); };
     s.closeAudio = [] {

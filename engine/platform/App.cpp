@@ -232,7 +232,12 @@ int App::Run(const AppOptions& options) {
             return 1;
         }
     }
-    if (services.openAudio) services.openAudio(options);
+    if (services.openAudio && !services.openAudio(options)) {
+        // A run asked to record its sound must not pass silently without the file.
+        Log::Error("cannot record the sound to " + options.audioOut);
+        if (services.closeDisplay) services.closeDisplay();
+        return 1;
+    }
 
     std::unique_ptr<Scene> scene;
     try {

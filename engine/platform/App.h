@@ -36,8 +36,9 @@ struct AppServices {
     /// Writes the last frame as PNG.
     std::function<bool(const std::string& path)> screenshot;
     std::function<void()> closeDisplay;
-    /// Audio: start (headless: offline, writing `audioOut` if set), advance by a frame, stop.
-    std::function<void(const AppOptions&)> openAudio;
+    /// Audio: start (headless: offline, writing `audioOut` if set; false when that file cannot
+    /// be written), advance by a frame, stop.
+    std::function<bool(const AppOptions&)> openAudio;
     std::function<void(double seconds)> advanceAudio;
     std::function<void()> closeAudio;
 };

@@ -16,10 +16,10 @@ const char* ItemTypeName(ItemType type);
 bool ItemTypeFromName(std::string_view name, ItemType& out);
 
 namespace detail {
-inline constexpr const char* kItemTypeNames[] = {"None", "Glue",    "Torch",   "Hammer", "Gun",  "Wing",
+inline constexpr const char* kItemTypeNames[] = {"None", "Glue",    "Torch",   "Hammer", "Gun",   "Wing",
                                                  "Foot", "Body",    "Stick",   "Antenna", "Apple", "Shell"};
 }
-/// Scene data names item kinds ("Glue"); plain integers are read too.
+// Scene data may name item kinds ("Glue") or give their numbers.
 template <>
 struct EnumNames<ItemType> {
     static constexpr const char* const* names = detail::kItemTypeNames;

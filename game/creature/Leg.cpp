@@ -65,6 +65,10 @@ void Leg::DetachItem() {
 }
 
 void Leg::Initialize(quibo::Quibo& quibo, Object& attachPoint, bool isBiLeg, bool immediately) {
+    // A joint made while its bodies still stand where the template was cloned would hold them
+    // at that offset for good: take the joints down until the segments are in place.
+    for (const Ref<Rigidbody2D>* body : {&upperLegBody, &lowerLegBody})
+        if (HingeJoint2D* joint = On<HingeJoint2D>(*body)) joint->SetEnabled(false);
     Transform& t = GetTransform();
     t.SetParent(&quibo.GetTransform(), false);
     t.SetLocalPosition(attachPoint.GetTransform().LocalPosition());
@@ -134,6 +138,9 @@ void Leg::SetCollisions(bool enable) {
         upperJoint->SetEnabled(enable);
     }
     if (HingeJoint2D* lowerJoint = On<HingeJoint2D>(lowerLegBody)) lowerJoint->SetEnabled(enable);
+    // Make the joints now, from the poses just pushed, rather than at a later step after
+    // other code has moved things again.
+    Physics2D::SyncTransforms(GetScene());
 }
 
 void Leg::OnBeginDrag(Vec2 /*controlPoint*/) {

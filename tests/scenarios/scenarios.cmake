@@ -37,3 +37,9 @@ add_test(NAME scenario.playground.screenshot-written
 set_tests_properties(scenario.playground.screenshot PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy" FIXTURES_SETUP playground)
 set_tests_properties(scenario.playground.screenshot-written PROPERTIES FIXTURES_REQUIRED playground)
+
+# A run asked to record its sound fails when the file cannot be written.
+add_test(NAME scenario.audio-out.unwritable
+  COMMAND quibo --headless --scene ${QUIBO_SCENARIO_DIR}/Basics.json --frames 2 --audio-out /nonexistent-dir/out.wav)
+set_tests_properties(scenario.audio-out.unwritable PROPERTIES WILL_FAIL TRUE
+  ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QUIBO_ASSET_DIR=${QUIBO_SCENARIO_DIR}")

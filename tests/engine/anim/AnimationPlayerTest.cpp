@@ -8,6 +8,7 @@
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace quibo {
 namespace {
@@ -83,6 +84,21 @@ TEST_F(AnimationPlayerTest, LoopingClipsWrapAndRepeatTheirEvents) {
     EXPECT_TRUE(player->IsPlaying());
     float angle = scene->Find("Rig")->GetTransform().LocalRotation();
     EXPECT_NEAR(angle, 0.0f, 1e-2) << "0.3 s is a whole number of cycles";
+}
+
+TEST_F(AnimationPlayerTest, SpriteAndColourKeysReachTheRenderer) {
+    Object& face = scene->CreateObject("Face", &scene->Find("Rig")->GetTransform());
+    auto* renderer = face.AddComponent<SpriteRenderer>();
+    std::string error;
+    Asset<AnimationClip> blink = AssetRegistry::Load<AnimationClip>("anim/Blink", &error);
+    ASSERT_TRUE(blink) << error;
+    player->clips.push_back(blink);
+    ASSERT_TRUE(player->Play("Blink"));
+    ASSERT_TRUE(renderer->sprite);
+    EXPECT_EQ(renderer->sprite->name, "quibo_head");
+    for (int i = 0; i < 3; ++i) scene->Frame(0.05f, 0.05f);  // 0.15 s
+    EXPECT_EQ(renderer->sprite->name, "quibo_chest") << "stepped keys";
+    EXPECT_NEAR(renderer->color.a, 0.25f, 1e-4) << "a straight fade from 1 to 0 over 0.2 s";
 }
 
 TEST_F(AnimationPlayerTest, BadClipDataIsRefusedAtLoad) {
