@@ -887,6 +887,9 @@ void PhysicsWorld2D::FlipTriggers() {
 }
 
 void PhysicsWorld2D::SyncTransforms() {
+    // A joint waiting to be made reads both bodies' poses: bodies moved by game code (a
+    // creature placed at its saved position, a leg fitted to it) must be there first.
+    PushTransforms();
     FlushPending();
     PushTransforms();
     SyncColliders();

@@ -52,10 +52,7 @@ void Antenna::OnEndDrag() {
     _isFlying = false;
 }
 
-SpriteRenderer* Antenna::OwnRenderer() {
-    if (SpriteRenderer* r = antennaRenderer.Get()) return r;
-    return GetComponent<SpriteRenderer>();
-}
+SpriteRenderer* Antenna::OwnRenderer() { return GetComponent<SpriteRenderer>(); }
 
 Collider2D* Antenna::ControlCollider() { return GetComponent<Collider2D>(); }
 
@@ -110,7 +107,6 @@ void Antenna::OnDisable() {
 void Antenna::Reflect(TypeBuilder<Antenna>& t) {
     t.Field("wingAnimations", &Antenna::wingAnimations)
         .Field("quibo", &Antenna::quibo)
-        .Field("antennaRenderer", &Antenna::antennaRenderer)
         .Field("maxEnergy", &Antenna::maxEnergy)
         .Field("energyRenderer", &Antenna::energyRenderer)
         .Field("energySpriteGroup", &Antenna::energySpriteGroup)

@@ -25,8 +25,6 @@ public:
     std::vector<Ref<WingAnimation>> wingAnimations;
     /// The owner; when left empty, the nearest Quibo above this object.
     Ref<quibo::Quibo> quibo;
-    /// The antenna's own picture; when left empty, the sprite renderer on this object.
-    Ref<SpriteRenderer> antennaRenderer;
     /// Full flight energy, in seconds of pulling.
     float maxEnergy = 5;
     /// The energy picture and its frames (index = energy rounded).

@@ -34,10 +34,18 @@ void LegController::Start() {
     }
 }
 
-bool LegController::PointerWorldPoint(Vec2& point) const {
+void LegController::Update() {
+    // Latched alongside PlayerInput's press latch, which is also read in the next step.
+    PlayerInput* input = _playerInput.Get();
+    if (input && input->isActive && Pointer::GetButtonDown(Pointer::Primary)) {
+        _pressScreenPosition = Pointer::Position();
+        _hasPressPosition = true;
+    }
+}
+
+bool LegController::PointerWorldPoint(Vec2 screen, Vec2& point) const {
     Camera* camera = Camera::Main();
     if (!camera) return false;
-    const Vec2 screen = Pointer::Position();
     // An orthographic camera looks along z: every point of the ray has the same x and y, so
     // the screen-to-world point is where the ray meets z = 0.
     const Ray ray = camera->ScreenPointToRay(screen);
@@ -83,8 +91,10 @@ void LegController::FixedUpdate() {
 }
 
 void LegController::Press() {
+    const Vec2 screen = _hasPressPosition ? _pressScreenPosition : Pointer::Position();
+    _hasPressPosition = false;
     Vec2 p;
-    if (!PointerWorldPoint(p)) {
+    if (!PointerWorldPoint(screen, p)) {
         if (!_noCameraLogged) Log::Warning("Drag control: no main camera to place the pointer");
         _noCameraLogged = true;
         return;
@@ -142,7 +152,7 @@ void LegController::Release() {
 
 void LegController::Drag() {
     Vec2 p;
-    if (!PointerWorldPoint(p)) return;
+    if (!PointerWorldPoint(Pointer::Position(), p)) return;
     Leg* leg = _bindingLeg.Get();
     Antenna* antenna = _bindingAntenna.Get();
     Vec2 limb;

@@ -50,14 +50,15 @@ public:
     Antenna* BindingAntenna() const { return _bindingAntenna.Get(); }
 
     void Start() override;
+    void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
 
     static void Reflect(TypeBuilder<LegController>& t);
 
 private:
-    /// Where the camera's ray through the pointer meets the plane z = 0; false without a camera.
-    bool PointerWorldPoint(Vec2& point) const;
+    /// Where the camera's ray through the screen point meets the plane z = 0; false without a camera.
+    bool PointerWorldPoint(Vec2 screen, Vec2& point) const;
     void Press();
     void Release();
     void Drag();
@@ -70,6 +71,10 @@ private:
     Ref<PlayerInput> _playerInput;
     std::array<Collider2D*, 8> _colliders{};
     bool _noCameraLogged = false;
+    // Where the finger went down, in screen pixels: the press is acted on in a later physics
+    // step, by when a quick drag may already have left the control point.
+    Vec2 _pressScreenPosition;
+    bool _hasPressPosition = false;
 };
 
 }  // namespace quibo

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/creature/WingAnimation.h"
 #include "tests/game/control/ControlFixture.h"
@@ -30,7 +31,12 @@ struct AntennaTest : ControlScene {
         ASSERT_NE(antenna, nullptr);
         Frame();
     }
+    // The antenna pulls at its own position (the stalk's base); the finger grabs its bulb.
     Vec2 AntennaAt() const { return antenna->GetTransform().Position().XY(); }
+    Vec2 GrabAt() const {
+        auto* circle = dynamic_cast<CircleCollider2D*>(antenna->ControlCollider());
+        return antenna->GetTransform().TransformPoint(circle ? circle->offset : Vec2{});
+    }
     bool WingsFlapping() const {
         for (const Ref<WingAnimation>& w : antenna->wingAnimations)
             if (!w || !w->IsFlying()) return false;
@@ -58,7 +64,7 @@ TEST_F(AntennaTest, TheDragVectorIsClampedPerAxisNotByLength) {
         Refill();
         c.body->SetVelocity({0, 0});
         const Vec2 at = AntennaAt();
-        Press(at);
+        Press(GrabAt());
         Frame();
         ASSERT_EQ(control->BindingAntenna(), antenna);
         c.body->SetVelocity({0, 0});
@@ -81,7 +87,7 @@ TEST_F(AntennaTest, AFullAntennaPullsForMaxEnergySecondsAndIsThenReleased) {
     Refill();
     ASSERT_FLOAT_EQ(antenna->Energy(), antenna->maxEnergy);
     // Hold the finger above the antenna, following it so the pull never ends for distance.
-    Press(AntennaAt());
+    Press(GrabAt());
     Frame();
     ASSERT_EQ(control->BindingAntenna(), antenna);
     int pullingSteps = 1;  // the binding step pulled once
@@ -110,7 +116,7 @@ TEST_F(AntennaTest, AFullAntennaPullsForMaxEnergySecondsAndIsThenReleased) {
 TEST_F(AntennaTest, WithoutEnergyTheWingsFlapButNothingPulls) {
     Build();  // in mid-air from the start: never refilled
     ASSERT_FLOAT_EQ(antenna->Energy(), 0);
-    Press(AntennaAt());
+    Press(GrabAt());
     Frame();
     Move(AntennaAt() + Vec2{0, 3});
     Steps(3);
@@ -140,13 +146,13 @@ TEST_F(AntennaTest, TheEnergyPictureRoundsHalvesToEvenAndStaysInRange) {
 
 TEST_F(AntennaTest, PressingAFootWhileAnAntennaIsBoundRebindsWithoutEndingTheAntenna) {
     Build(/*withLeg=*/true);
-    Press(AntennaAt());
+    Press(GrabAt());
     Frame();
     ASSERT_EQ(control->BindingAntenna(), antenna);
     // Lifted and put down on the foot within one frame: the press wins over the release.
     const Vec2 foot = FootAt(c);
     Frame([&] {
-        Pointer::Release(Pointer::Primary, ScreenOf(AntennaAt()));
+        Pointer::Release(Pointer::Primary, ScreenOf(GrabAt()));
         Pointer::Press(Pointer::Primary, ScreenOf(foot));
     });
     Frame();
@@ -155,27 +161,30 @@ TEST_F(AntennaTest, PressingAFootWhileAnAntennaIsBoundRebindsWithoutEndingTheAnt
     EXPECT_TRUE(WingsFlapping()) << "a rebind makes no end-drag call for the old limb";
 }
 
-TEST_F(AntennaTest, OfTwoControlPointsUnderTheFingerTheNearerIsBound) {
+TEST_F(AntennaTest, OfTwoControlPointsUnderTheFingerTheOneWhoseObjectIsNearerIsBound) {
     Build(/*withLeg=*/true);
-    // Put the antenna's grab circle over the foot, a little to its right.
-    antenna->GetTransform().SetPosition(Vec3{FootAt(c).x + 0.2f, FootAt(c).y, 0});
+    // The antenna's grab circle right over the foot: the finger is at the circle's centre, but
+    // the foot's own position is nearer than the antenna's (the stalk's base).
+    const Vec2 foot = FootAt(c);
+    antenna->GetTransform().SetPosition(antenna->GetTransform().Position() + Vec3(foot + Vec2{0.1f, 0} - GrabAt()));
     Physics2D::SyncTransforms(scene);
     Frame();
-    const Vec2 foot = FootAt(c);
-    Press(foot + Vec2{0.15f, 0});  // nearer the antenna's centre
-    Frame();
-    EXPECT_EQ(control->BindingAntenna(), antenna);
-    Release(foot);
-    Frame();
-    Press(foot + Vec2{0.05f, 0});  // nearer the foot
+    Press(GrabAt());
     Frame();
     EXPECT_EQ(control->BindingLeg(), c.leg);
+    EXPECT_EQ(control->BindingAntenna(), nullptr);
+    Release(GrabAt());
+    Frame();
+    // Off the foot's grab area, the antenna alone is under the finger.
+    Press(GrabAt() + Vec2{0.2f, 0});
+    Frame();
+    EXPECT_EQ(control->BindingAntenna(), antenna);
 }
 
 TEST_F(AntennaTest, TheTitleCreatureFlapsForGood) {
     Build(false, /*title=*/true);
     EXPECT_TRUE(WingsFlapping());
-    Press(AntennaAt());
+    Press(GrabAt());
     Frame();
     Release(AntennaAt());
     Steps(2);

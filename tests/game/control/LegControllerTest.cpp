@@ -15,6 +15,10 @@ struct LegControllerTest : ControlScene {
         ControlScene::SetUp();
         Physics2D::SetGravity(scene, {0, 0});
         c = MakeCreature({0, 0});
+        // The class defaults (the template is tuned for the playground creature).
+        const LegController defaults;
+        control->legFollowSpeed = defaults.legFollowSpeed;
+        control->legMaxSpeed = defaults.legMaxSpeed;
         Frame();  // starts everything and measures the creature's mass
     }
     // The leg floats free of its joints, so one step's impulse shows as the lower segment's
