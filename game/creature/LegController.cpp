@@ -37,10 +37,8 @@ void LegController::Start() {
 void LegController::Update() {
     // Latched alongside PlayerInput's press latch, which is also read in the next step.
     PlayerInput* input = _playerInput.Get();
-    if (input && input->isActive && Pointer::GetButtonDown(Pointer::Primary)) {
-        _pressScreenPosition = Pointer::Position();
-        _hasPressPosition = true;
-    }
+    if (input && input->isActive && Pointer::GetButtonDown(Pointer::Primary))
+        _hasPressPosition = PointerWorldPoint(Pointer::Position(), _pressWorldPoint);
 }
 
 bool LegController::PointerWorldPoint(Vec2 screen, Vec2& point) const {
@@ -91,10 +89,10 @@ void LegController::FixedUpdate() {
 }
 
 void LegController::Press() {
-    const Vec2 screen = _hasPressPosition ? _pressScreenPosition : Pointer::Position();
+    Vec2 p = _pressWorldPoint;
+    const bool known = _hasPressPosition || PointerWorldPoint(Pointer::Position(), p);
     _hasPressPosition = false;
-    Vec2 p;
-    if (!PointerWorldPoint(screen, p)) {
+    if (!known) {
         if (!_noCameraLogged) Log::Warning("Drag control: no main camera to place the pointer");
         _noCameraLogged = true;
         return;

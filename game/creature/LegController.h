@@ -71,9 +71,9 @@ private:
     Ref<PlayerInput> _playerInput;
     std::array<Collider2D*, 8> _colliders{};
     bool _noCameraLogged = false;
-    // Where the finger went down, in screen pixels: the press is acted on in a later physics
-    // step, by when a quick drag may already have left the control point.
-    Vec2 _pressScreenPosition;
+    // What was under the finger when it went down: the press is acted on in a later physics
+    // step, by when a quick drag (or the camera) may already have left the control point.
+    Vec2 _pressWorldPoint;
     bool _hasPressPosition = false;
 };
 

@@ -87,6 +87,14 @@ TEST_F(LegControllerTest, DragVectorGrowsWithDistanceUpToTheCapAndNeverLiftsInMi
     }
 }
 
+TEST_F(LegControllerTest, AFlickRightAfterThePressStillBindsTheFootUnderIt) {
+    const Vec2 foot = FootAt(c);
+    Press(foot);
+    // The step that acts on the press comes after this frame's move, already off the foot.
+    Move(foot + Vec2{0.8f, 0});
+    EXPECT_EQ(control->BindingLeg(), c.leg);
+}
+
 TEST_F(LegControllerTest, PressOffAnyControlPointBindsNothing) {
     Press(FootAt(c) + Vec2{2, 2});
     Frame();

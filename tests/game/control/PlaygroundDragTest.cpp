@@ -1,0 +1,223 @@
+// A person with a mouse in the playground level: walking by dragging feet, climbing with glue,
+// gliding with a wing and flying with an antenna, with the real creature and drag templates.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/assets/SceneFile.h"
+#include "engine/core/AssetPaths.h"
+#include "engine/platform/DataPaths.h"
+#include "game/creature/Antenna.h"
+#include "game/items/Glue.h"
+#include "game/persistence/SaveSystem.h"
+#include "tests/game/control/ControlFixture.h"
+
+namespace quibo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlaygroundDragTest : ::testing::Test {
+    static constexpr float kStep = 0.02f;
+    fs::path dir;
+    std::unique_ptr<Scene> scene;
+    Quibo* quibo = nullptr;
+    LegController* control = nullptr;
+
+    void SetUp() override {
+        RegisterGameTypes();
+        dir = fs::temp_directory_path() / ("quibo-playground-drag-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        DataPaths::SetDataDirOverride(dir.string());
+        SaveSystem::ResetPaths();
+        Screen::SetSize(1280, 720);
+        Pointer::Reset();
+    }
+    void TearDown() override {
+        if (_record) std::fclose(_record);
+        Pointer::Reset();
+        Scene::SetActive(nullptr);
+        scene.reset();
+        DataPaths::SetDataDirOverride("");
+        SaveSystem::ResetPaths();
+        fs::remove_all(dir);
+    }
+    // The playground with the save record's defaults changed by `edit` (a new game there).
+    void Load(const std::function<void(nlohmann::json&)>& edit) {
+        const std::string path = AssetPaths::Resolve("scenes/Playground.json");
+        nlohmann::json data = SceneFile::ReadJson(path);
+        for (auto& o : data["objects"])
+            if (o.value("name", "") == "SaveManager") edit(o["components"][0]["defaultSaveData"]);
+        scene = SceneFile::Build(data, path, "Playground");
+        Scene::SetActive(scene.get());
+        SceneFile::Activate(*scene);
+        quibo = scene->FindObjectOfType<Quibo>();
+        control = scene->FindObjectOfType<LegController>();
+        ASSERT_NE(quibo, nullptr);
+        ASSERT_NE(control, nullptr);
+        if (const char* path = std::getenv("QUIBO_RECORD_DRAGS")) _record = std::fopen(path, "w");
+        Steps(60);  // settle on the ground; the wing clip ends
+    }
+    void Frame(const std::function<void()>& events = {}) {
+        Pointer::BeginFrame();
+        if (events) events();
+        scene->Frame(kStep, kStep);
+        ++_frame;
+    }
+    // The pointer, also written as an input script when QUIBO_RECORD_DRAGS names a file, so a
+    // run can be replayed and looked at with the headless runner (--fps 50).
+    void Down(Vec2 world) { Event("down", world, [](Vec2 p) { Pointer::Press(Pointer::Primary, p); }); }
+    void To(Vec2 world) { Event("move", world, [](Vec2 p) { Pointer::Move(p); }); }
+    void Up(Vec2 world) { Event("up", world, [](Vec2 p) { Pointer::Release(Pointer::Primary, p); }); }
+    template <class F>
+    void Event(const char* kind, Vec2 world, F apply) {
+        const Vec2 p = Screen(world);
+        apply(p);
+        if (_record) std::fprintf(_record, "%ld %s %.1f %.1f\n", _frame, kind, p.x, p.y);
+    }
+    long _frame = 0;
+    FILE* _record = nullptr;
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    Vec2 Screen(Vec2 world) const { return Camera::Main()->WorldToScreenPoint(Vec3(world)).XY(); }
+    Vec2 At(const Object& o) const { return o.GetTransform().Position().XY(); }
+    Vec2 Body() const { return At(quibo->GetObject()); }
+
+    /// Presses on `grab`, moves the finger through `via` to `target` (world points, as the eye
+    /// tracks them), `moveFrames` for each leg of the way, holds `holdFrames` and lets go.
+    void Drag(const Object& grab, Vec2 via, Vec2 target, int moveFrames, int holdFrames) {
+        const Vec2 start = At(grab);
+        Frame([&] { Down(start); });
+        for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(start + (via - start) * (float(i) / moveFrames)); });
+        for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(via + (target - via) * (float(i) / moveFrames)); });
+        // Held until the foot gets there, as a person watching it would.
+        for (int i = 0; i < holdFrames && (At(grab) - target).Length() > 0.2f; ++i) Frame([&] { To(target); });
+        Frame([&] { Up(target); });
+    }
+    Leg* LegAt(int i) const { return quibo->GetLeg(i); }
+    Object& Foot(int i) const { return *LegAt(i)->legPoint; }
+};
+
+TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCreature) {
+    // The pickers on the way are gone, so no new leg interrupts the walk.
+    Load([](nlohmann::json& d) {
+        for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
+    });
+    const Vec2 start = Body();
+    for (int stride = 0; stride < 8; ++stride) {
+        // The foot further behind goes up a little and comes down just past the front one.
+        const int rear = At(Foot(0)).x < At(Foot(1)).x ? 0 : 1;
+        const Vec2 foot = At(Foot(rear));
+        const Vec2 front = At(Foot(1 - rear));
+        Drag(Foot(rear), foot + Vec2{0.3f, 0.5f}, Vec2{front.x + 0.4f, front.y}, 10, 8);
+        Steps(8);
+    }
+    // It stumbles rather than strides (a round body on two legs), but it goes where it is led.
+    EXPECT_GT(Body().x - start.x, 2.0f) << "walked " << Body().x - start.x;
+}
+
+TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
+    for (bool glue : {true, false}) {
+        SCOPED_TRACE(glue ? "glue" : "bare feet");
+        Load([&](nlohmann::json& d) {
+            d["playerPositionX"] = 45.6;
+            d["playerPositionY"] = 1.0;
+            if (glue) d["itemTypes"][3] = d["itemTypes"][4] = "Glue";
+        });
+        Steps(20);
+        const float wallX = 46.5f;  // the left face of the playground's wall
+        // The rear foot up onto the wall's face.
+        const Vec2 foot = At(Foot(0));
+        Drag(Foot(0), foot + Vec2{-0.2f, 0.8f}, Vec2{wallX - 0.05f, foot.y + 1.2f}, 10, 40);
+        Steps(10);
+        const Vec2 up = At(Foot(0));
+        Steps(150);  // 3 s
+        const float slid = (At(Foot(0)) - up).Length();
+        if (glue) {
+            EXPECT_GT(up.y, foot.y + 0.5f) << "the foot is up on the wall";
+            EXPECT_LT(slid, 0.05f) << "and stays where it stuck";
+        } else {
+            EXPECT_GT(slid, 0.3f) << "without glue the foot comes off the wall";
+        }
+        Scene::SetActive(nullptr);
+        scene.reset();
+    }
+}
+
+TEST_F(PlaygroundDragTest, DraggingTheAntennaFliesTheCreatureUntilItsEnergyRunsOut) {
+    Load([&](nlohmann::json& d) { d["wingState"] = 1; });
+    Object& wings = *quibo->wings1;
+    auto* antenna = wings.GetComponent<Antenna>();
+    ASSERT_NE(antenna, nullptr);
+    ASSERT_FLOAT_EQ(antenna->Energy(), antenna->maxEnergy);
+    const Vec2 start = Body();
+    const auto* grab = antenna->ControlCollider();
+    const Vec2 bulb = wings.GetTransform().TransformPoint(grab->offset);
+    // The finger goes down on the bulb, moves up and to the left, and stays on that spot of
+    // the screen, as a person's would, while the camera follows the creature.
+    Frame([&] { Down(bulb); });
+    Frame([&] { To(bulb); });
+    ASSERT_EQ(control->BindingAntenna(), antenna);
+    const Vec2 finger = Screen(bulb + Vec2{-2.5f, 3});
+    for (int i = 1; i <= 10; ++i) Frame([&] { Pointer::Move(Screen(bulb) + (finger - Screen(bulb)) * (i / 10.0f)); });
+    float highest = Body().y;
+    int frames = 11;
+    while (control->BindingAntenna() && frames < 400) {
+        Frame([&] { Pointer::Move(finger); });
+        highest = std::max(highest, Body().y);
+        ++frames;
+    }
+    Frame([&] { Pointer::Release(Pointer::Primary, finger); });
+    EXPECT_EQ(control->BindingAntenna(), nullptr) << "released when the energy ran out";
+    EXPECT_NEAR(frames * kStep, antenna->maxEnergy, 0.1f);
+    EXPECT_GT(highest - start.y, 3.0f);
+    EXPECT_LT(Body().x - start.x, -3.0f);
+    EXPECT_FALSE(antenna->IsFlying());
+    for (int i = 0; i < 300 && antenna->Energy() < antenna->maxEnergy; ++i) Frame();
+    EXPECT_FLOAT_EQ(antenna->Energy(), antenna->maxEnergy) << "refilled once it stands again";
+}
+
+TEST_F(PlaygroundDragTest, WingsOnTheLegsSlowAFallAndLetTheCreatureDriftWhereItIsPulled) {
+    // Dropped from 7 units up: how long until it touches ground, and how far a sideways pull
+    // on one foot carries it meanwhile.
+    auto fall = [&](bool wings, float& seconds, float& drift) {
+        Load([&](nlohmann::json& d) {
+            d["playerPositionX"] = -2.0;
+            d["playerPositionY"] = 7.0;
+            if (wings) d["itemTypes"][3] = d["itemTypes"][4] = "Wing";
+        });
+        // Held up there while the camera comes along, so the feet are on the screen.
+        quibo->SetPause(true);
+        quibo->GetTransform().SetPosition(Vec3{-2, 7, 0});
+        Steps(100);
+        quibo->SetPause(false);
+        Steps(2);
+        const float x0 = Body().x;
+        const double t0 = scene->Time().time;
+        Frame([&] { Down(At(Foot(1))); });
+        int frames = 0;
+        while (quibo->ContactCount() == 0 && frames < 500) {
+            Frame([&] { To(At(Foot(1)) + Vec2{1.5f, 0}); });
+            ++frames;
+        }
+        Frame([&] { Up(At(Foot(1))); });
+        seconds = static_cast<float>(scene->Time().time - t0);
+        drift = Body().x - x0;
+        Scene::SetActive(nullptr);
+        scene.reset();
+    };
+    float bare = 0, bareDrift = 0, winged = 0, wingedDrift = 0;
+    fall(false, bare, bareDrift);
+    fall(true, winged, wingedDrift);
+    EXPECT_GT(bareDrift, 1.0f) << "a sideways pull works in mid-air";
+    EXPECT_GT(winged, bare * 1.2f) << "bare " << bare << " s, with wings " << winged << " s";
+    EXPECT_GT(wingedDrift, bareDrift);
+}
+
+}  // namespace
+}  // namespace quibo::testing
