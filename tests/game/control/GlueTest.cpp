@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/SpriteRenderer.h"
+#include "game/creature/Antenna.h"
 #include "tests/game/control/ControlFixture.h"
 
 namespace quibo::testing {
@@ -153,6 +154,35 @@ TEST_F(GlueTest, DetachingAStuckGlueGivesBackItsCountAndTheAnimationRunsBothWays
     Frame();
     EXPECT_EQ(GlueCount(), 0);
     EXPECT_EQ(c.leg->CurrentItem(), nullptr);
+}
+
+TEST_F(GlueTest, FlyingTearsTheFootLooseAndItSticksAgainOnceFlightEnds) {
+    Physics2D::SetGravity(scene, {0, 0});
+    Build();
+    WallBesideFoot();
+    Object& wings = Instantiate(scene, *LoadPrefab("prefabs/Antenna1.json"), &c.body->GetTransform());
+    wings.GetTransform().SetLocalPosition(Vec3{0, 0.3f, 0});
+    auto* antenna = wings.GetComponent<Antenna>();
+    Frame();
+    ASSERT_TRUE(glue->IsSticking());
+    c.quibo->wings1 = Ref<Object>(&wings);  // after the creature's start-up, which hides pairs
+    Frame();  // standing (glued): the antenna fills up
+    ASSERT_GT(antenna->Energy(), 0);
+    auto* grab = antenna->ControlCollider();
+    const Vec2 bulb = wings.GetTransform().TransformPoint(grab->offset);
+    Press(bulb);
+    Frame();  // bound: it pulls, so it flies
+    ASSERT_TRUE(antenna->IsFlying());
+    Frame();
+    EXPECT_FALSE(glue->IsSticking()) << "let go within a step of taking off";
+    Steps(3);
+    EXPECT_FALSE(glue->IsSticking()) << "and does not stick while flying";
+    c.body->SetVelocity({0, 0});
+    Release(bulb);
+    Frame();
+    EXPECT_FALSE(antenna->IsFlying());
+    Frame();
+    EXPECT_TRUE(glue->IsSticking()) << "sticks again at the first step after the flight";
 }
 
 }  // namespace
