@@ -887,7 +887,9 @@ void PhysicsWorld2D::FlipTriggers() {
 }
 
 void PhysicsWorld2D::SyncTransforms() {
-    FlushPending();
+    // Bodies take their moved Transforms before any pending collider or joint is built:
+    // both are built in their body's frame from the Transforms, so building them against a
+    // body still at its old pose would fix a stale offset into the shape or the joint.
     PushTransforms();
     SyncColliders();
     FlipTriggers();

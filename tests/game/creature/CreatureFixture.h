@@ -11,7 +11,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Pointer.h"
-#include "engine/physics/EdgeCollider2D.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/DataPaths.h"
@@ -85,7 +85,9 @@ struct CreatureWorld : ::testing::Test {
     virtual void AddGround() {
         Object& ground = scene.CreateObject("Ground");
         ground.SetLayer(Layers::NameToLayer("Ground"));
-        ground.AddComponent<EdgeCollider2D>()->points = {{-30, -1}, {30, -1}};
+        // Solid, so a limb that starts inside it is pushed out rather than caught below an edge.
+        ground.GetTransform().SetPosition(Vec2{0, -3});
+        ground.AddComponent<BoxCollider2D>()->size = {60, 4};
     }
 
     void Step(int frames = 1) {
