@@ -272,6 +272,37 @@ TEST_F(PickupTest, ASpikeHitPushesTheBodyBackSoundsAndShakesTheCamera) {
     EXPECT_TRUE(shook);
 }
 
+TEST_F(PickupTest, AHardLandingSoundsAnImpactAndASlideLoopsAScratchThatFadesAway) {
+    AddSoundPlayer();
+    SaveData record = NewCreatureRecord();
+    record.legStates = std::vector<bool>(6, false);
+    Build(record, {0, 2});
+    bool impact = false, scratchBeforeLanding = false;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        impact = impact || Sounding(SoundPlayer::bodyImpactID);
+        if (!impact) scratchBeforeLanding = scratchBeforeLanding || Sounding(SoundPlayer::bodyScratchID);
+    }
+    EXPECT_TRUE(impact) << "falling three units onto the ground";
+    EXPECT_FALSE(scratchBeforeLanding);
+
+    // Slide (not roll) along the ground: the scratch loop runs while sliding...
+    quibo->MainBody()->constraints = RigidbodyConstraints2D::FreezeRotation;
+    quibo->MainBody()->SetVelocity({7, 0});
+    Step(10);
+    EXPECT_TRUE(Sounding(SoundPlayer::bodyScratchID));
+    // ...and after the slide stops it keeps going for scratchLoopTime, then fades out.
+    int still = 0;
+    while (quibo->MainBody()->Velocity().Length() > 0.05f && still < 500) {
+        Step();
+        ++still;
+    }
+    Step(static_cast<int>(quibo->scratchLoopTime / 0.02f) - 2);
+    EXPECT_TRUE(Sounding(SoundPlayer::bodyScratchID)) << "still within the loop time";
+    StepSeconds(quibo->scratchLoopTime + 1.0f / quibo->scratchFadeSpeed + 0.1f);
+    EXPECT_FALSE(Sounding(SoundPlayer::bodyScratchID)) << "faded out and stopped";
+}
+
 TEST_F(PickupTest, ADroppedItemBringsBackAHiddenPickerOfItsKindAtTheCreature) {
     SaveData record = NewCreatureRecord();
     record.itemPickerStates = std::vector<bool>{true, false};
