@@ -14,7 +14,7 @@ protected:
         Load(R"({"objects": [
           {"name": "Top", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
             {"name": "Fade", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-              "sizeDelta": [0, 0]}, {"type": "RawImage", "material": "Fade"}]}]},
+              "sizeDelta": [0, 0]}, {"type": "RawImage", "material": "ui-test/Fade"}]}]},
           {"name": "Hud", "components": [{"type": "Canvas"}], "children": [
             {"name": "A", "components": [{"type": "Image", "color": [1, 0, 0, 1]}],
              "children": [{"name": "A1", "components": [{"type": "Image", "color": [0, 1, 0, 1]}]}]},
@@ -41,7 +41,7 @@ TEST_F(DrawListTest, CanvasesDrawInSortingOrderAndHierarchyOrder) {
 }
 
 TEST_F(DrawListTest, TheFadeOverlayFollowsItsAlphaClip) {
-    UiMaterial& m = fade->MakeMaterialInstance();
+    Material& m = fade->MakeMaterialInstance();
     struct Case {
         float clip;
         float invert;
@@ -74,17 +74,18 @@ TEST_F(DrawListTest, MaterialInstancesAreIndependent) {
 TEST_F(DrawListTest, AnInvertedMaskUsesTheOtherAlpha) {
     Object& o = scene->CreateObject("Mask", &scene->Find("Hud")->GetTransform());
     auto* raw = o.AddComponent<RawImage>();
-    raw->SetTexture(UiTexture::Create(4, 4, UiTextureFormat::R8, UiFilter::Point));
+    raw->SetTexture(Texture::Create(4, 4, TextureFormat::R8, FilterMode::Point));
     std::string error;
-    raw->material = UiMaterialAsset(UiMaterial::Load("Mask", error), "Mask");
+    raw->material = AssetRegistry::Load<Material>("ui-test/Mask", &error);
+    ASSERT_TRUE(raw->material) << error;
     raw->MakeMaterialInstance().SetFloat("_Invert", 1);
     auto quads = Quads();
     ASSERT_EQ(quads.size(), 4u);
     EXPECT_EQ(quads[3].texture, raw->texture.Get());
     EXPECT_TRUE(quads[3].invertAlpha);
 
-    EXPECT_EQ(UiMaterial::Load("Glass", error), nullptr);
-    EXPECT_EQ(error, "unknown UI material \"Glass\" (Sprite, Mask or Fade)");
+    EXPECT_FALSE(AssetRegistry::Load<Material>("ui-test/Glass", &error));
+    EXPECT_NE(error.find("unknown look \"Glass\""), std::string::npos) << error;
 }
 
 }  // namespace
