@@ -26,15 +26,13 @@ namespace {
 class OffscreenTarget {
 public:
     OffscreenTarget(int w, int h, bool softwareOnly = false) {
-        RenderDeviceSettings settings;
-        settings.width = w;
-        settings.height = h;
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.highDpi = false;
-        settings.keepLastFrame = true;
-        settings.backend = softwareOnly ? RenderBackend::SoftwareSurface : RenderBackend::Auto;
-        _open = _device.Open(settings);
+        _open = _device.Open({.width = w,
+                              .height = h,
+                              .highDpi = false,
+                              .vsync = false,
+                              .hidden = true,
+                              .backend = softwareOnly ? RenderBackend::SoftwareSurface : RenderBackend::Auto,
+                              .keepLastFrame = true});
     }
     bool IsOpen() const { return _open; }
     RenderDevice& Device() { return _device; }
@@ -178,6 +176,15 @@ TEST_P(TextRenderOnBothRenderers, TextsPicturesAndMasksDrawWhereTheirRectsSay) {
     EXPECT_GT(shown.g, 200);
     EXPECT_LT(hidden.g, 40);
     EXPECT_LT(at(5, 5).r, 30) << "background";
+
+    // The map uploads into the same texture whenever it changes: the next frame shows it.
+    const std::uint8_t moved[] = {0, 255, 0, 0};  // now only the bottom-right texel
+    ASSERT_TRUE(Get<RawImage>("Canvas/Mask")->texture->Upload(moved));
+    target.Begin();
+    ui.Draw(target.Device(), *scene);
+    target.End();
+    EXPECT_LT(at(1140, 140).g, 40);
+    EXPECT_GT(at(1210, 60).g, 200);
 }
 
 // The title screen's labels in all ten languages, one row each: ui/languages.png.
