@@ -44,6 +44,7 @@ void Object::SetActive(bool active) {
 }
 
 void Object::OnParentChanged() {
+    _scene->OnRootChanged(*this);
     if (!_adopted) return;
     const Transform* parent = _transform.Parent();
     RefreshActive(parent ? parent->GetObject()._activeInHierarchy : true);

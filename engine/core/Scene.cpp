@@ -33,6 +33,14 @@ Scene::~Scene() {
     if (g_activeScene == this) g_activeScene = nullptr;
 }
 
+void Scene::OnRootChanged(Object& object) {
+    if (_destroying) return;
+    const bool isRoot = object.GetTransform().Parent() == nullptr;
+    auto it = std::find(_roots.begin(), _roots.end(), &object);
+    if (isRoot && it == _roots.end()) _roots.push_back(&object);
+    if (!isRoot && it != _roots.end()) _roots.erase(it);
+}
+
 Object& Scene::CreateObjectUnadopted(std::string name, Transform* parent) {
     auto object = std::make_unique<Object>(*this, std::move(name));
     Object& o = *object;

@@ -41,6 +41,8 @@ public:
     /// computes activation and runs Awake and OnEnable over the subtree in execution order.
     Object& CreateObjectUnadopted(std::string name, Transform* parent = nullptr);
     void Adopt(Object& root);
+    /// Keeps the root list in step when an object is re-parented (to the root or under another).
+    void OnRootChanged(Object& object);
 
     const std::vector<Object*>& Roots() const { return _roots; }
     /// Every live object, in creation order.
