@@ -8,7 +8,6 @@
 #include "engine/assets/SceneFile.h"
 #include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/AssetPaths.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
@@ -21,8 +20,6 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiMaterial.h"
-#include "engine/ui/UiSprite.h"
 
 namespace quibo {
 
@@ -42,11 +39,6 @@ void RegisterEngineTypes() {
         return clip.FromJson(data, error);
     });
 
-    AssetRegistry::RegisterLoader<ui::UiSprite>(ui::UiSprite::Load);
-    AssetRegistry::RegisterLoader<ui::UiMaterial>(ui::UiMaterial::Load);
-    AssetRegistry::RegisterLoader<ui::UiTexture>([](const std::string& name, std::string& error) {
-        return ui::UiTexture::LoadPNG(AssetPaths::Resolve(name), error);
-    });
     RegisterAudioClipLoader();
 
     // ---- component types, one line each ----

@@ -415,11 +415,14 @@ Object& Instantiate(Scene& scene, const Prefab& prefab, Transform* parent) {
     return o;
 }
 
-Object& Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, float rotation, Transform* parent) {
-    Object& o = Instantiate(scene, prefab, parent);
+static Object& Placed(Object& o, Vec3 position, float rotation) {
     o.GetTransform().SetPosition(position);
     o.GetTransform().SetRotation(rotation);
     return o;
+}
+
+Object& Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, float rotation, Transform* parent) {
+    return Placed(Instantiate(scene, prefab, parent), position, rotation);
 }
 
 Object& Instantiate(Scene& scene, const Object& original, Transform* parent) {
@@ -445,10 +448,7 @@ Object& Instantiate(Scene& scene, const Object& original, Transform* parent) {
 }
 
 Object& Instantiate(Scene& scene, const Object& original, Vec3 position, float rotation, Transform* parent) {
-    Object& o = Instantiate(scene, original, parent);
-    o.GetTransform().SetPosition(position);
-    o.GetTransform().SetRotation(rotation);
-    return o;
+    return Placed(Instantiate(scene, original, parent), position, rotation);
 }
 
 }  // namespace quibo

@@ -887,10 +887,9 @@ void PhysicsWorld2D::FlipTriggers() {
 }
 
 void PhysicsWorld2D::SyncTransforms() {
-    // A joint waiting to be made reads both bodies' poses: bodies moved by game code (a
-    // creature placed at its saved position, a leg fitted to it) must be there first.
-    PushTransforms();
-    FlushPending();
+    // Bodies take their moved Transforms before any pending collider or joint is built:
+    // both are built in their body's frame from the Transforms, so building them against a
+    // body still at its old pose would fix a stale offset into the shape or the joint.
     PushTransforms();
     SyncColliders();
     FlipTriggers();

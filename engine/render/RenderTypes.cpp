@@ -22,6 +22,7 @@
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/UiRenderer.h"
 
 namespace quibo {
@@ -70,6 +71,12 @@ void RegisterRenderTypes() {
         // Shares ownership of the atlas, which owns the sprite and its texture page.
         return std::shared_ptr<Sprite>(atlas, const_cast<Sprite*>(s));
     });
+    // Whole pictures by PNG path under the asset roots: what UI raw images name in scene data.
+    AssetRegistry::RegisterLoader<Texture>([](const std::string& name, std::string& error) -> std::shared_ptr<Texture> {
+        Image image;
+        if (!image.LoadPNG(AssetPaths::Resolve(name), &error)) return nullptr;
+        return Texture::FromImage(std::move(image));
+    });
     RegisterJsonAsset<Material>([](Material& m, const std::string& path, const nlohmann::json& j, std::string&) {
         LoadContext ctx;
         ctx.file = path;
@@ -106,7 +113,7 @@ void InstallRenderServices() {
         Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
         RenderSystem::SetDevice(&g_device);
         g_ui = std::make_unique<ui::UiRenderer>();
-        RenderSystem::SetOverlay([](Scene& scene, RenderDevice& device) { g_ui->Draw(device.Renderer(), scene); });
+        RenderSystem::SetOverlay([](Scene& scene, RenderDevice& device) { g_ui->Draw(device, scene); });
         return true;
     };
     s.present = [] {

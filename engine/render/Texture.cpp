@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <SDL.h>
@@ -9,6 +10,12 @@
 #include "engine/render/RenderDevice.h"
 
 namespace quibo {
+
+namespace {
+std::atomic<std::uint64_t> g_deviceUploads{0};
+}  // namespace
+
+std::uint64_t Texture::DeviceUploadCount() { return g_deviceUploads.load(std::memory_order_relaxed); }
 
 Texture::Texture(int width, int height, TextureFormat format, FilterMode filter)
     : _width(std::max(1, width)), _height(std::max(1, height)), _format(format), _filter(filter) {
@@ -121,6 +128,7 @@ bool Texture::Refresh(RenderDevice& device, DeviceCopy& copy, bool invertAlpha) 
         source = _staging.data();
     }
     if (SDL_UpdateTexture(copy.texture, nullptr, source, _width * 4) != 0) return false;
+    g_deviceUploads.fetch_add(1, std::memory_order_relaxed);
     copy.version = _version;
     return true;
 }

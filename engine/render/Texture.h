@@ -55,6 +55,9 @@ public:
     /// the device cannot make one (logged once). For R8 textures `invertAlpha` selects the
     /// variant whose alpha is 255 − byte; each variant is kept, so switching costs nothing.
     SDL_Texture* GetHandle(RenderDevice& device, bool invertAlpha = false) const;
+    /// Device copies made or refreshed by GetHandle so far in this process, all textures
+    /// together: how tests see that a steady frame re-uploads nothing.
+    static std::uint64_t DeviceUploadCount();
 
 private:
     Texture(int width, int height, TextureFormat format, FilterMode filter);

@@ -8,16 +8,17 @@
 #include <functional>
 #include <vector>
 
+#include "engine/assets/Asset.h"
 #include "engine/assets/EventList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/IPointerClickHandler.h"
 #include "engine/ui/IPointerDownHandler.h"
 #include "engine/ui/IPointerEnterHandler.h"
 #include "engine/ui/IPointerExitHandler.h"
 #include "engine/ui/IPointerUpHandler.h"
-#include "engine/ui/UiSprite.h"
 
 namespace quibo::ui {
 
@@ -38,10 +39,10 @@ public:
     ButtonTransition transition = ButtonTransition::SpriteSwap;
     /// The graphic whose look follows the state; the Graphic on this object when not set.
     Ref<Graphic> targetGraphic;
-    UiSpriteAsset highlightedSprite;
-    UiSpriteAsset pressedSprite;
-    UiSpriteAsset selectedSprite;
-    UiSpriteAsset disabledSprite;
+    Asset<Sprite> highlightedSprite;
+    Asset<Sprite> pressedSprite;
+    Asset<Sprite> selectedSprite;
+    Asset<Sprite> disabledSprite;
     EventList onClick;
 
     static void Reflect(TypeBuilder<Button>& t);

@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include "engine/render/Texture.h"
+
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiDrawList.h"
 
@@ -11,12 +13,12 @@ void Image::Reflect(TypeBuilder<Image>& t) {
 }
 
 void Image::SetNativeSize() {
-    const UiSpriteAsset& s = ActiveSprite();
+    const Asset<Sprite>& s = ActiveSprite();
     if (!s) return;
     if (RectTransform* rt = GetComponent<RectTransform>()) {
         // Keep the stretch of spread anchors out of the size: the rect ends up exactly the sprite's.
         rt->anchorMax = rt->anchorMin;
-        rt->sizeDelta = s->RectSize();
+        rt->sizeDelta = {static_cast<float>(s->rect.width), static_cast<float>(s->rect.height)};
     }
 }
 
@@ -24,9 +26,8 @@ void Image::Populate(UiDrawList& list, const UiRect& screenRect, float) {
     UiQuad q;
     q.rect = screenRect;
     q.color = color;
-    if (const UiSpriteAsset& s = ActiveSprite()) {
-        const UiTexture* texture = UiSprite::TextureOf(*s);
-        if (texture) {
+    if (const Asset<Sprite>& s = ActiveSprite()) {
+        if (const Texture* texture = s->texture) {
             float w = static_cast<float>(texture->Width()), h = static_cast<float>(texture->Height());
             q.texture = texture;
             q.uvTopLeft = {static_cast<float>(s->rect.x) / w, static_cast<float>(s->rect.y) / h};

@@ -1,23 +1,25 @@
 #pragma once
 // A UI picture: a sprite tinted by the colour, or a plain quad in the colour when there is
 // no sprite. Buttons show their state sprites through `OverrideSprite` without touching
-// `sprite`, which stays the normal look.
+// `sprite`, which stays the normal look. Scene data names sprites as the world does: by
+// their name in the game's atlas ("quibo_head").
+#include "engine/assets/Asset.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiSprite.h"
 
 namespace quibo::ui {
 
 class Image : public Graphic {
 public:
-    UiSpriteAsset sprite;
+    Asset<Sprite> sprite;
 
     static void Reflect(TypeBuilder<Image>& t);
 
     /// Shown instead of `sprite` while set (button state sprites).
-    const UiSpriteAsset& OverrideSprite() const { return _overrideSprite; }
-    void SetOverrideSprite(const UiSpriteAsset& s) { _overrideSprite = s; }
+    const Asset<Sprite>& OverrideSprite() const { return _overrideSprite; }
+    void SetOverrideSprite(const Asset<Sprite>& s) { _overrideSprite = s; }
     /// What is drawn: the override sprite if set, else `sprite` (may be empty).
-    const UiSpriteAsset& ActiveSprite() const { return _overrideSprite ? _overrideSprite : sprite; }
+    const Asset<Sprite>& ActiveSprite() const { return _overrideSprite ? _overrideSprite : sprite; }
 
     /// Sizes the rect to the sprite's rectangle in texels (one texel per canvas unit).
     /// Does nothing without a sprite or a RectTransform.
@@ -26,7 +28,7 @@ public:
     void Populate(UiDrawList& list, const UiRect& screenRect, float pixelsPerUnit) override;
 
 private:
-    UiSpriteAsset _overrideSprite;
+    Asset<Sprite> _overrideSprite;
 };
 
 }  // namespace quibo::ui

@@ -14,9 +14,9 @@ void RawImage::Reflect(TypeBuilder<RawImage>& t) {
         .Field("uvSize", &RawImage::uvSize);
 }
 
-UiMaterial& RawImage::MakeMaterialInstance() {
-    auto copy = material ? std::make_shared<UiMaterial>(*material) : std::make_shared<UiMaterial>();
-    material = UiMaterialAsset(copy, material ? material.Name() + " (instance)" : "Sprite (instance)");
+Material& RawImage::MakeMaterialInstance() {
+    auto copy = material ? std::make_shared<Material>(*material) : std::make_shared<Material>();
+    material = Asset<Material>(copy, material ? material.Name() + " (instance)" : "Sprite (instance)");
     return *copy;
 }
 
@@ -24,12 +24,12 @@ void RawImage::Populate(UiDrawList& list, const UiRect& screenRect, float) {
     UiQuad q;
     q.rect = screenRect;
     q.color = color;
-    UiMaterialLook look = material ? material->Look() : UiMaterialLook::Sprite;
+    const MaterialLook look = material ? material->Look() : MaterialLook::Sprite;
     if (material) q.color = {color.r * material->color.r, color.g * material->color.g, color.b * material->color.b,
                              color.a * material->color.a};
-    if (look == UiMaterialLook::Fade) {
-        float clip = std::clamp(material->GetFloat("_AlphaClip"), 0.0f, 1.0f);
-        if (material->GetFloat("_Invert") >= 0.5f) clip = 1.0f - clip;
+    if (look == MaterialLook::Fade) {
+        float clip = std::clamp(material->GetFloat(Material::AlphaClipID()), 0.0f, 1.0f);
+        if (material->GetFloat(Material::InvertID()) >= 0.5f) clip = 1.0f - clip;
         q.color.a *= clip;
         if (q.color.a <= 0) return;
         list.Add(q);
@@ -41,7 +41,7 @@ void RawImage::Populate(UiDrawList& list, const UiRect& screenRect, float) {
         return;
     }
     q.texture = texture.Get();
-    q.invertAlpha = look == UiMaterialLook::Mask && material->GetFloat("_Invert") >= 0.5f;
+    q.invertAlpha = look == MaterialLook::Mask && material->GetFloat(Material::InvertID()) >= 0.5f;
     q.uvTopLeft = {uvOffset.x, 1.0f - (uvOffset.y + uvSize.y)};
     q.uvBottomRight = {uvOffset.x + uvSize.x, 1.0f - uvOffset.y};
     list.Add(q);

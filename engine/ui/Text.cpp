@@ -27,7 +27,7 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field("wrap", &Text::wrap);
 }
 
-const UiTexture* Text::Layout(float pixelsPerUnit, int wrapWidth) {
+const Texture* Text::Layout(float pixelsPerUnit, int wrapWidth) {
     int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * pixelsPerUnit)));
     if (!wrap) wrapWidth = 0;
     if (_hasLayout && pixelSize == _laidPixelSize && wrapWidth == _laidWrap && alignment == _laidAlignment &&
@@ -60,7 +60,9 @@ const UiTexture* Text::Layout(float pixelsPerUnit, int wrapWidth) {
         Log::Warning(std::string("Cannot convert laid-out text: ") + SDL_GetError());
         return nullptr;
     }
-    if (!_texture) _texture = UiTexture::Create(1, 1, UiTextureFormat::RGBA32, UiFilter::Bilinear);
+    // A layout of the same size reuses the texture (and its device copy); a new size needs a new one.
+    if (!_texture || _texture->Width() != rgba->w || _texture->Height() != rgba->h)
+        _texture = Texture::Create(rgba->w, rgba->h, TextureFormat::RGBA32, FilterMode::Bilinear);
     // Rows of the surface may be padded; the texture wants them packed.
     SDL_LockSurface(rgba);
     const size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
@@ -70,14 +72,15 @@ const UiTexture* Text::Layout(float pixelsPerUnit, int wrapWidth) {
                     static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * static_cast<size_t>(y),
                     rowBytes);
     SDL_UnlockSurface(rgba);
-    _texture->Reset(rgba->w, rgba->h, UiTextureFormat::RGBA32, packed);
+    const bool uploaded = _texture->UploadRGBA(packed);
     SDL_FreeSurface(rgba);
+    if (!uploaded) return nullptr;
     _empty = false;
     return _texture.get();
 }
 
 void Text::Populate(UiDrawList& list, const UiRect& screenRect, float pixelsPerUnit) {
-    const UiTexture* t = Layout(pixelsPerUnit, static_cast<int>(std::lround(screenRect.Width())));
+    const Texture* t = Layout(pixelsPerUnit, static_cast<int>(std::lround(screenRect.Width())));
     if (!t) return;
     float w = static_cast<float>(t->Width()), h = static_cast<float>(t->Height());
     float x = screenRect.min.x;

@@ -8,7 +8,7 @@
 
 #include "engine/core/FieldCodec.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiTexture.h"
+#include "engine/render/Texture.h"
 
 namespace quibo::ui {
 
@@ -31,14 +31,14 @@ public:
     /// The laid-out texture (RGBA, white glyphs; the colour tints it), or null when the text is
     /// empty or cannot be drawn. Lays out now if needed, for `pixelsPerUnit` screen pixels per
     /// canvas unit and a wrap width in pixels (0: no wrapping).
-    const UiTexture* Layout(float pixelsPerUnit, int wrapWidth);
+    const Texture* Layout(float pixelsPerUnit, int wrapWidth);
     /// How many times the text has been laid out (the cache's hit rate, for tests and tools).
     int LayoutCount() const { return _layoutCount; }
 
     void Populate(UiDrawList& list, const UiRect& screenRect, float pixelsPerUnit) override;
 
 private:
-    std::shared_ptr<UiTexture> _texture;
+    std::unique_ptr<Texture> _texture;
     std::string _laidText;
     std::string _laidFont;
     int _laidPixelSize = -1;

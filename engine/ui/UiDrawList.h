@@ -10,16 +10,16 @@
 
 namespace quibo {
 class Scene;
+class Texture;
 }
 
 namespace quibo::ui {
 
 class Graphic;
-class UiTexture;
 
 struct UiQuad {
     /// Null draws a plain quad in `color`.
-    const UiTexture* texture = nullptr;
+    const Texture* texture = nullptr;
     /// For one-channel textures: alpha = 255 − byte instead of the byte.
     bool invertAlpha = false;
     UiRect rect;

@@ -15,7 +15,9 @@ namespace {
 class SoundBankFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::path(QUIBO_BUILD_DIR) / "sound_bank_test";
+        // One folder per case: ctest runs the cases in parallel processes.
+        dir = std::filesystem::path(QUIBO_BUILD_DIR) /
+              ("sound_bank_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir);
         std::vector<float> s(480, 0.25f);
         WavWriter::WriteFile((dir / "a.wav").string(), s.data(), 480, 48000, 1);

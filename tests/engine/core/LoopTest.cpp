@@ -183,6 +183,22 @@ TEST_F(LoopTest, ComponentFindingCoversSelfParentsChildrenAndInactive) {
     EXPECT_EQ(leaf.Path(), "Root/Mid/Leaf");
 }
 
+TEST_F(LoopTest, ReparentingKeepsTheRootListInStep) {
+    Scene scene;
+    Object& item = scene.CreateObject("Item");
+    Object& foot = scene.CreateObject("Foot");
+    item.GetTransform().SetParent(&foot.GetTransform());
+    EXPECT_EQ(scene.Roots().size(), 1u) << "a parented object is no longer a root";
+    EXPECT_EQ(scene.Find("Foot/Item"), &item);
+    Object& leg = scene.CreateObject("Leg", &foot.GetTransform());
+    leg.GetTransform().SetParent(nullptr);
+    EXPECT_EQ(scene.Find("Leg"), &leg) << "an unparented object is found from the root";
+    scene.Destroy(foot);  // takes the item with it; the scene's teardown must not meet it again
+    scene.Frame(0.02f, 0.02f);
+    EXPECT_EQ(scene.Roots().size(), 1u);
+    EXPECT_EQ(scene.ObjectCount(), 1);
+}
+
 TEST(TransformTest, WorldAndLocalStayConsistentThroughParents) {
     Scene scene;
     Object& parent = scene.CreateObject("P");

@@ -15,11 +15,9 @@ namespace {
 class PhysicsSceneFileTest : public PhysicsTest {
 protected:
     static void SetUpTestSuite() {
-        std::filesystem::path dir = std::filesystem::path(QUIBO_BUILD_DIR) / "test-assets" / "physics";
-        std::filesystem::create_directories(dir / "materials");
-        std::ofstream(dir / "materials" / "Ice.json") << R"({"friction": 0, "bounciness": 0.5})";
-        std::ofstream(dir / "materials" / "Bad.json") << R"({"friction": -1})";
-        AssetPaths::AddRoot(dir.string());
+        // Checked-in data: ctest runs each case in its own process, in parallel, so writing the
+        // files here raced with the cases reading them.
+        AssetPaths::AddRoot(std::string(QUIBO_TEST_DIR) + "/engine/physics/data");
     }
     std::unique_ptr<Scene> Load(const std::string& text) {
         auto s = SceneFile::Build(nlohmann::json::parse(text), "test.json", "Test");

@@ -1,8 +1,10 @@
-// What the draw list holds for raw images with the fade and mask looks, and draw order.
+// What the draw list holds for raw images with the fade and mask looks, for atlas sprites and
+// pictures named in scene data, and draw order.
 #include "engine/ui/UiDrawList.h"
 
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/engine/ui/UiTestScene.h"
 
 namespace quibo::ui::test {
@@ -14,7 +16,7 @@ protected:
         Load(R"({"objects": [
           {"name": "Top", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
             {"name": "Fade", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-              "sizeDelta": [0, 0]}, {"type": "RawImage", "material": "Fade"}]}]},
+              "sizeDelta": [0, 0]}, {"type": "RawImage", "material": "ui-test/Fade"}]}]},
           {"name": "Hud", "components": [{"type": "Canvas"}], "children": [
             {"name": "A", "components": [{"type": "Image", "color": [1, 0, 0, 1]}],
              "children": [{"name": "A1", "components": [{"type": "Image", "color": [0, 1, 0, 1]}]}]},
@@ -41,7 +43,7 @@ TEST_F(DrawListTest, CanvasesDrawInSortingOrderAndHierarchyOrder) {
 }
 
 TEST_F(DrawListTest, TheFadeOverlayFollowsItsAlphaClip) {
-    UiMaterial& m = fade->MakeMaterialInstance();
+    Material& m = fade->MakeMaterialInstance();
     struct Case {
         float clip;
         float invert;
@@ -74,17 +76,49 @@ TEST_F(DrawListTest, MaterialInstancesAreIndependent) {
 TEST_F(DrawListTest, AnInvertedMaskUsesTheOtherAlpha) {
     Object& o = scene->CreateObject("Mask", &scene->Find("Hud")->GetTransform());
     auto* raw = o.AddComponent<RawImage>();
-    raw->SetTexture(UiTexture::Create(4, 4, UiTextureFormat::R8, UiFilter::Point));
+    raw->SetTexture(Texture::Create(4, 4, TextureFormat::R8, FilterMode::Point));
     std::string error;
-    raw->material = UiMaterialAsset(UiMaterial::Load("Mask", error), "Mask");
+    raw->material = AssetRegistry::Load<Material>("ui-test/Mask", &error);
+    ASSERT_TRUE(raw->material) << error;
     raw->MakeMaterialInstance().SetFloat("_Invert", 1);
     auto quads = Quads();
     ASSERT_EQ(quads.size(), 4u);
     EXPECT_EQ(quads[3].texture, raw->texture.Get());
     EXPECT_TRUE(quads[3].invertAlpha);
 
-    EXPECT_EQ(UiMaterial::Load("Glass", error), nullptr);
-    EXPECT_EQ(error, "unknown UI material \"Glass\" (Sprite, Mask or Fade)");
+    EXPECT_FALSE(AssetRegistry::Load<Material>("ui-test/Glass", &error));
+    EXPECT_NE(error.find("unknown look \"Glass\""), std::string::npos) << error;
+}
+
+TEST_F(DrawListTest, SceneDataNamesAtlasSpritesAndPictures) {
+    Load(R"({"objects": [{"name": "Hud", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Head", "components": [{"type": "RectTransform"}, {"type": "Image", "sprite": "quibo_head"}]},
+      {"name": "Page", "components": [{"type": "RectTransform"}, {"type": "RawImage", "texture": "art/sprites_0.png"}]}]}]})");
+    Image* head = Get<Image>("Hud/Head");
+    ASSERT_TRUE(head->sprite);
+    const Sprite& sprite = *head->sprite;
+    ASSERT_NE(sprite.texture, nullptr);
+    head->SetNativeSize();
+    EXPECT_EQ(Get<RectTransform>("Hud/Head")->sizeDelta,
+              Vec2(static_cast<float>(sprite.rect.width), static_cast<float>(sprite.rect.height)));
+    RawImage* page = Get<RawImage>("Hud/Page");
+    ASSERT_TRUE(page->texture);
+    EXPECT_EQ(page->texture->Format(), TextureFormat::RGBA32);
+    EXPECT_GT(page->texture->Width(), 1);
+
+    auto quads = Quads();
+    ASSERT_EQ(quads.size(), 2u);
+    const float w = static_cast<float>(sprite.texture->Width()), h = static_cast<float>(sprite.texture->Height());
+    EXPECT_EQ(quads[0].texture, sprite.texture) << "the atlas page";
+    EXPECT_FLOAT_EQ(quads[0].uvTopLeft.x, static_cast<float>(sprite.rect.x) / w);
+    EXPECT_FLOAT_EQ(quads[0].uvTopLeft.y, static_cast<float>(sprite.rect.y) / h);
+    EXPECT_FLOAT_EQ(quads[0].uvBottomRight.x, static_cast<float>(sprite.rect.x + sprite.rect.width) / w);
+    EXPECT_FLOAT_EQ(quads[0].uvBottomRight.y, static_cast<float>(sprite.rect.y + sprite.rect.height) / h);
+    EXPECT_EQ(quads[1].texture, page->texture.Get());
+
+    std::string error;
+    EXPECT_FALSE(AssetRegistry::Load<Texture>("art/no_such_picture.png", &error));
+    EXPECT_NE(error.find("no_such_picture.png"), std::string::npos) << error;
 }
 
 }  // namespace

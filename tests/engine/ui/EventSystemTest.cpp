@@ -42,8 +42,7 @@ class EventSystemTest : public UiSceneTest {
 protected:
     void SetUp() override {
         for (const char* name : {"test/normal", "test/highlighted", "test/pressed", "test/selected", "test/disabled"}) {
-            auto sprite = UiSprite::FromTexture(UiTexture::Create(4, 4, UiTextureFormat::RGBA32, UiFilter::Point), name);
-            AssetRegistry::Add<UiSprite>(name, sprite);
+            AddRuntimeSprite(name, Texture::Create(4, 4, TextureFormat::RGBA32, FilterMode::Point));
         }
         Load(kScene);
     }

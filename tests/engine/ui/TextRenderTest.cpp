@@ -1,14 +1,13 @@
-// Drawing the UI on a real SDL renderer, headless: texts in Latin, Chinese, Japanese and
+// Drawing the UI through the render device, headless: texts in Latin, Chinese, Japanese and
 // Korean produce glyph pixels, pictures and masks land where their rects say, and a steady
 // frame re-lays out, re-uploads and allocates nothing. Writes ui/hud.png for a look.
-#include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <filesystem>
 
-#include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Localization.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
@@ -18,55 +17,35 @@
 #include "tests/engine/ui/AllocationCounter.h"
 #include "tests/engine/ui/UiTestScene.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
 namespace quibo::ui::test {
 namespace {
 
-// A renderer with no display: the offscreen video driver's window renderer, or, when none can
-// be made, the software renderer on a plain surface.
+// A render device with no display: its usual backend (the offscreen video driver's window
+// renderer, or the software fallbacks), or only the software renderer on a plain surface.
+// Every finished frame is kept for probing.
 class OffscreenTarget {
 public:
-    OffscreenTarget(int w, int h, bool softwareOnly = false) : _w(w), _h(h) {
-        if (!softwareOnly && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            _window = SDL_CreateWindow("ui-test", 0, 0, w, h, SDL_WINDOW_HIDDEN);
-            if (_window) _renderer = SDL_CreateRenderer(_window, -1, 0);
-        }
-        if (!_renderer) {
-            _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-            if (_surface) _renderer = SDL_CreateSoftwareRenderer(_surface);
-        }
+    OffscreenTarget(int w, int h, bool softwareOnly = false) {
+        _open = _device.Open({.width = w,
+                              .height = h,
+                              .highDpi = false,
+                              .vsync = false,
+                              .hidden = true,
+                              .backend = softwareOnly ? RenderBackend::SoftwareSurface : RenderBackend::Auto,
+                              .keepLastFrame = true});
     }
-    ~OffscreenTarget() {
-        if (_renderer) SDL_DestroyRenderer(_renderer);
-        if (_surface) SDL_FreeSurface(_surface);
-        if (_window) SDL_DestroyWindow(_window);
-    }
-    SDL_Renderer* Renderer() const { return _renderer; }
-    void Clear() {
-        SDL_SetRenderDrawColor(_renderer, 40, 40, 48, 255);
-        SDL_RenderClear(_renderer);
-    }
-    /// RGBA pixels of the current frame, top row first.
-    std::vector<std::uint8_t> Read() {
-        std::vector<std::uint8_t> pixels(static_cast<size_t>(_w) * static_cast<size_t>(_h) * 4);
-        SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), _w * 4);
-        return pixels;
-    }
-    int Width() const { return _w; }
-    int Height() const { return _h; }
+    bool IsOpen() const { return _open; }
+    RenderDevice& Device() { return _device; }
+    void Begin() { _device.BeginFrame(Color{40 / 255.0f, 40 / 255.0f, 48 / 255.0f, 1}); }
+    void End() { _device.EndFrame(); }
+    /// The last finished frame, top row first.
+    const quibo::Image& Frame() const { return _device.LastFrame(); }
+    int Width() const { return _device.PixelWidth(); }
+    int Height() const { return _device.PixelHeight(); }
 
 private:
-    int _w, _h;
-    SDL_Window* _window = nullptr;
-    SDL_Surface* _surface = nullptr;
-    SDL_Renderer* _renderer = nullptr;
+    RenderDevice _device;
+    bool _open = false;
 };
 
 std::vector<char32_t> CodePoints(const std::string& s) {
@@ -88,19 +67,18 @@ const char* const kSamples[] = {"Quibo: New Game, Continue", "新游戏 继续�
 class TextRenderTest : public UiSceneTest {
 protected:
     void SetUp() override {
-        // A 16×16 picture, red left half and white right half, as a sprite PNG on disk.
-        std::filesystem::path dir = std::filesystem::path(QUIBO_BUILD_DIR) / "ui-test-assets";
-        std::filesystem::create_directories(dir);
-        std::vector<std::uint8_t> png(16 * 16 * 4);
+        // A 16×16 run-time sprite, red left half and white right half.
+        std::vector<std::uint8_t> rgba(16 * 16 * 4);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
-                std::uint8_t* p = &png[static_cast<size_t>((y * 16 + x) * 4)];
+                std::uint8_t* p = &rgba[static_cast<size_t>((y * 16 + x) * 4)];
                 p[0] = 255;
                 p[1] = p[2] = x < 8 ? 0 : 255;
                 p[3] = 255;
             }
-        stbi_write_png((dir / "halves.png").string().c_str(), 16, 16, 4, png.data(), 16 * 4);
-        AssetPaths::AddRoot(dir.string());
+        auto halves = Texture::Create(16, 16, TextureFormat::RGBA32, FilterMode::Bilinear);
+        ASSERT_TRUE(halves->UploadRGBA(rgba));
+        AddRuntimeSprite("ui-test/halves", std::move(halves));
 
         Load(R"({"objects": [{"name": "Events", "components": [{"type": "EventSystem"}]}, {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
             {"name": "Back", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
@@ -118,16 +96,16 @@ protected:
                "pivot": [0.5, 1], "anchoredPosition": [0, -640], "sizeDelta": [1800, 180]},
                {"type": "Text", "fontSize": 90, "alignment": "MiddleCenter", "color": [0.6, 0.8, 1, 1]}]},
             {"name": "Picture", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
-               "pivot": [0, 0], "anchoredPosition": [60, 60]}, {"type": "Image", "sprite": "halves.png"}]},
+               "pivot": [0, 0], "anchoredPosition": [60, 60]}, {"type": "Image", "sprite": "ui-test/halves"}]},
             {"name": "Mask", "components": [{"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0],
                "pivot": [1, 0], "anchoredPosition": [-60, 60], "sizeDelta": [192, 192]},
-               {"type": "RawImage", "material": "Mask", "color": [0.2, 1, 0.3, 1]}]}
+               {"type": "RawImage", "material": "ui-test/Mask", "color": [0.2, 1, 0.3, 1]}]}
         ]}]})");
         const char* names[] = {"Latin", "Chinese", "Japanese", "Korean"};
         for (int i = 0; i < 4; ++i) Get<Text>(std::string("Canvas/") + names[i])->text = kSamples[i];
         Get<Image>("Canvas/Picture")->SetNativeSize();
         // A one-channel 2×2 mask, rows from the bottom: only the top-left texel is set.
-        auto mask = UiTexture::Create(2, 2, UiTextureFormat::R8, UiFilter::Point);
+        std::shared_ptr<Texture> mask = Texture::Create(2, 2, TextureFormat::R8, FilterMode::Point);
         const std::uint8_t bytes[] = {0, 0, 255, 0};
         ASSERT_TRUE(mask->Upload(bytes));
         Get<RawImage>("Canvas/Mask")->SetTexture(mask);
@@ -157,20 +135,19 @@ class TextRenderOnBothRenderers : public TextRenderTest, public ::testing::WithP
 
 TEST_P(TextRenderOnBothRenderers, TextsPicturesAndMasksDrawWhereTheirRectsSay) {
     OffscreenTarget target(1280, 720, GetParam());
-    ASSERT_NE(target.Renderer(), nullptr) << SDL_GetError();
+    ASSERT_TRUE(target.IsOpen());
     UiRenderer ui;
-    target.Clear();
-    ui.Draw(target.Renderer(), *scene);
-    std::vector<std::uint8_t> pixels = target.Read();
-    auto at = [&](int x, int yUp) {
-        // Screen space has its origin at the bottom-left, the read-back rows start at the top.
-        return &pixels[(static_cast<size_t>(target.Height() - 1 - yUp) * static_cast<size_t>(target.Width()) +
-                        static_cast<size_t>(x)) * 4];
-    };
+    target.Begin();
+    ui.Draw(target.Device(), *scene);
+    target.End();
+    const quibo::Image& pixels = target.Frame();
+    ASSERT_EQ(pixels.Width(), 1280);
+    // Screen space has its origin at the bottom-left, the frame's rows start at the top.
+    auto at = [&](int x, int yUp) { return pixels.At(x, target.Height() - 1 - yUp); };
 
     std::filesystem::create_directories(std::filesystem::path(QUIBO_BUILD_DIR) / "ui");
     std::string png = std::string(QUIBO_BUILD_DIR) + (GetParam() ? "/ui/hud-software.png" : "/ui/hud.png");
-    ASSERT_TRUE(stbi_write_png(png.c_str(), target.Width(), target.Height(), 4, pixels.data(), target.Width() * 4));
+    ASSERT_TRUE(pixels.SavePNG(png));
 
     for (const char* name : {"Latin", "Chinese", "Japanese", "Korean"}) {
         SCOPED_TRACE(name);
@@ -179,7 +156,7 @@ TEST_P(TextRenderOnBothRenderers, TextsPicturesAndMasksDrawWhereTheirRectsSay) {
         int lit = 0;
         for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.max.y); ++y)
             for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.max.x); ++x)
-                if (at(x, y)[0] > 128 || at(x, y)[1] > 128 || at(x, y)[2] > 128) ++lit;
+                if (const Color32 c = at(x, y); c.r > 128 || c.g > 128 || c.b > 128) ++lit;
         EXPECT_GT(lit, 2000) << "glyph pixels inside the text's rect";
         EXPECT_LT(lit, static_cast<int>(r.Width() * r.Height() / 2)) << "and not a filled box";
         EXPECT_EQ(text->LayoutCount(), 1);
@@ -187,18 +164,27 @@ TEST_P(TextRenderOnBothRenderers, TextsPicturesAndMasksDrawWhereTheirRectsSay) {
 
     // The 16×16 picture at canvas (60, 60) is 16 units: screen (40, 40)–(50.7, 50.7) at k = 1.5.
     EXPECT_EQ(Get<RectTransform>("Canvas/Picture")->sizeDelta, Vec2(16, 16)) << "native size";
-    const std::uint8_t* left = at(42, 45);
-    const std::uint8_t* right = at(49, 45);
-    EXPECT_GT(left[0], 200);
-    EXPECT_LT(left[1], 60) << "red half";
-    EXPECT_GT(right[1], 200) << "white half";
+    const Color32 left = at(42, 45);
+    const Color32 right = at(49, 45);
+    EXPECT_GT(left.r, 200);
+    EXPECT_LT(left.g, 60) << "red half";
+    EXPECT_GT(right.g, 200) << "white half";
 
     // The mask: 128 px square at the bottom-right (x 1112–1240, y 40–168); only its top-left quarter shows.
-    const std::uint8_t* shown = at(1140, 140);
-    const std::uint8_t* hidden = at(1210, 60);
-    EXPECT_GT(shown[1], 200);
-    EXPECT_LT(hidden[1], 40);
-    EXPECT_LT(at(5, 5)[0], 30) << "background";
+    const Color32 shown = at(1140, 140);
+    const Color32 hidden = at(1210, 60);
+    EXPECT_GT(shown.g, 200);
+    EXPECT_LT(hidden.g, 40);
+    EXPECT_LT(at(5, 5).r, 30) << "background";
+
+    // The map uploads into the same texture whenever it changes: the next frame shows it.
+    const std::uint8_t moved[] = {0, 255, 0, 0};  // now only the bottom-right texel
+    ASSERT_TRUE(Get<RawImage>("Canvas/Mask")->texture->Upload(moved));
+    target.Begin();
+    ui.Draw(target.Device(), *scene);
+    target.End();
+    EXPECT_LT(at(1140, 140).g, 40);
+    EXPECT_GT(at(1210, 60).g, 200);
 }
 
 // The title screen's labels in all ten languages, one row each: ui/languages.png.
@@ -222,15 +208,14 @@ TEST_F(UiSceneTest, EveryLanguageDraws) {
     Localization::SetLanguage(saved);
 
     OffscreenTarget target(1280, 720);
-    ASSERT_NE(target.Renderer(), nullptr) << SDL_GetError();
+    ASSERT_TRUE(target.IsOpen());
     UiRenderer ui;
-    target.Clear();
-    ui.Draw(target.Renderer(), *scene);
+    target.Begin();
+    ui.Draw(target.Device(), *scene);
+    target.End();
     for (const std::string& code : codes) EXPECT_NE(Get<Text>("Canvas/" + code)->Layout(1.0f / 1.5f, 1227), nullptr) << code;
-    std::vector<std::uint8_t> pixels = target.Read();
     std::filesystem::create_directories(std::filesystem::path(QUIBO_BUILD_DIR) / "ui");
-    std::string png = std::string(QUIBO_BUILD_DIR) + "/ui/languages.png";
-    ASSERT_TRUE(stbi_write_png(png.c_str(), target.Width(), target.Height(), 4, pixels.data(), target.Width() * 4));
+    ASSERT_TRUE(target.Frame().SavePNG(std::string(QUIBO_BUILD_DIR) + "/ui/languages.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, TextRenderOnBothRenderers, ::testing::Values(false, true),
@@ -238,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Renderers, TextRenderOnBothRenderers, ::testing::Values
 
 TEST_F(TextRenderTest, ASteadyFrameLaysOutUploadsAndAllocatesNothing) {
     OffscreenTarget target(1280, 720);
-    ASSERT_NE(target.Renderer(), nullptr) << SDL_GetError();
+    ASSERT_TRUE(target.IsOpen());
     UiRenderer ui;
     Text* latin = Get<Text>("Canvas/Latin");
     int n = 0;
@@ -250,23 +235,24 @@ TEST_F(TextRenderTest, ASteadyFrameLaysOutUploadsAndAllocatesNothing) {
         else if (n % 4 == 3) Pointer::Release(Pointer::Primary, p);
         else Pointer::Move(p);
         scene->Frame(1.0f / 60, 1.0f / 60);
-        target.Clear();
-        ui.Draw(target.Renderer(), *scene);
+        target.Begin();
+        ui.Draw(target.Device(), *scene);
+        target.End();
     };
     frame();
     frame();
-    const std::uint64_t uploads = ui.UploadCount();
+    const std::uint64_t uploads = Texture::DeviceUploadCount();
     const long before = AllocationCount();
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(AllocationCount() - before, 0) << "heap allocations in 10 steady frames";
-    EXPECT_EQ(ui.UploadCount(), uploads);
+    EXPECT_EQ(Texture::DeviceUploadCount(), uploads);
     EXPECT_EQ(latin->LayoutCount(), 1);
 
     latin->text = "Quibo";
     frame();
     frame();
     EXPECT_EQ(latin->LayoutCount(), 2) << "a changed text is laid out once";
-    EXPECT_EQ(ui.UploadCount(), uploads + 1);
+    EXPECT_EQ(Texture::DeviceUploadCount(), uploads + 1);
     Screen::SetSize(2400, 1080);
     frame();
     EXPECT_EQ(latin->LayoutCount(), 3) << "a new screen size changes the pixel size";

@@ -1,19 +1,28 @@
 #pragma once
 // A tiny UI scene built from JSON text, with the pointer fed frame by frame, and a probe
-// component that records the pointer hooks it receives.
+// component that records the pointer hooks it receives. Scenes may name the materials
+// "ui-test/Fade" (black), "ui-test/Mask" and "ui-test/Glass" (an unknown look), written as
+// material files under a test asset root.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/assets/Asset.h"
 #include "engine/assets/EngineAssets.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/Scene.h"
+#include "engine/core/AssetPaths.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Pointer.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/IPointerClickHandler.h"
 #include "engine/ui/IPointerDownHandler.h"
 #include "engine/ui/IPointerEnterHandler.h"
@@ -57,12 +66,49 @@ public:
     static void Reflect(TypeBuilder<Counter>& t) { t.Operation("Bump", &Counter::Bump); }
 };
 
+/// Puts a sprite covering all of `texture` into the asset cache under `name`; the sprite
+/// keeps the texture alive, as the atlas does for its sprites.
+inline Asset<Sprite> AddRuntimeSprite(const std::string& name, std::unique_ptr<Texture> texture) {
+    struct Owned {
+        std::unique_ptr<Texture> texture;
+        Sprite sprite;
+    };
+    auto owned = std::make_shared<Owned>();
+    owned->sprite.name = name;
+    owned->sprite.texture = texture.get();
+    owned->sprite.rect = {0, 0, texture->Width(), texture->Height()};
+    owned->texture = std::move(texture);
+    return AssetRegistry::Add<Sprite>(name, std::shared_ptr<Sprite>(owned, &owned->sprite));
+}
+
+/// The folder test pictures and materials are written to; it is an asset root.
+inline std::filesystem::path TestAssetDir() {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path d = std::filesystem::path(QUIBO_BUILD_DIR) / "ui-test-assets";
+        std::filesystem::create_directories(d / "ui-test");
+        const std::pair<const char*, const char*> materials[] = {
+            {"Fade", R"({"look": "Fade", "color": [0, 0, 0, 1]})"}, {"Mask", R"({"look": "Mask"})"}, {"Glass", R"({"look": "Glass"})"}};
+        for (const auto& [name, text] : materials) {
+            // Test programs run side by side: each writes its own file and renames it into
+            // place, so no reader ever sees a half-written one.
+            const std::filesystem::path file = d / "ui-test" / (std::string(name) + ".json");
+            const std::filesystem::path temp = file.string() + "." + std::to_string(getpid());
+            std::ofstream(temp) << text;
+            std::filesystem::rename(temp, file);
+        }
+        AssetPaths::AddRoot(d.string());
+        return d;
+    }();
+    return dir;
+}
+
 class UiSceneTest : public ::testing::Test {
 protected:
     std::unique_ptr<Scene> scene;
 
     static void SetUpTestSuite() {
         RegisterEngineTypes();
+        TestAssetDir();
         TypeRegistry::Register<Probe>("Probe");
         TypeRegistry::Register<Counter>("Counter");
     }

@@ -3,6 +3,8 @@
 // flat ground on layer "Ground", and the real creature template. Steps are 0.02 s frames.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -11,7 +13,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Pointer.h"
-#include "engine/physics/EdgeCollider2D.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/DataPaths.h"
@@ -21,6 +23,7 @@
 #include "game/creature/Quibo.h"
 #include "game/items/ItemPicker.h"
 #include "game/persistence/SaveManager.h"
+#include "game/persistence/SaveSystem.h"
 
 namespace quibo::testing {
 
@@ -38,8 +41,9 @@ inline float AnchorSeparation(const HingeJoint2D& joint) {
     const Rigidbody2D* own = joint.GetComponent<Rigidbody2D>();
     const Rigidbody2D* other = joint.connectedBody.Get();
     if (!own) return 0;
-    Vec2 a = own->GetTransform().TransformPoint(joint.anchor);
-    Vec2 b = other ? other->GetTransform().TransformPoint(joint.connectedAnchor) : joint.connectedAnchor;
+    // From the bodies' own poses, as the solver sees them.
+    Vec2 a = own->Position() + Vec2::Rotate(joint.anchor, own->Rotation());
+    Vec2 b = other ? other->Position() + Vec2::Rotate(joint.connectedAnchor, other->Rotation()) : joint.connectedAnchor;
     return Vec2::Distance(a, b);
 }
 
@@ -55,15 +59,17 @@ struct CreatureWorld : ::testing::Test {
         Scene::SetActive(&scene);
         Pointer::Reset();
         dataDir = std::filesystem::temp_directory_path() /
-                  ("quibo-creature-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("quibo-creature-" + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         DataPaths::SetDataDirOverride(dataDir.string());
+        SaveSystem::ResetPaths();
     }
     void TearDown() override {
         Pointer::Reset();
         Scene::SetActive(nullptr);
         DataPaths::SetDataDirOverride("");
+        SaveSystem::ResetPaths();
         std::filesystem::remove_all(dataDir);
     }
 
@@ -85,7 +91,9 @@ struct CreatureWorld : ::testing::Test {
     virtual void AddGround() {
         Object& ground = scene.CreateObject("Ground");
         ground.SetLayer(Layers::NameToLayer("Ground"));
-        ground.AddComponent<EdgeCollider2D>()->points = {{-30, -1}, {30, -1}};
+        // Solid, so a limb that starts inside it is pushed out rather than caught below an edge.
+        ground.GetTransform().SetPosition(Vec2{0, -3});
+        ground.AddComponent<BoxCollider2D>()->size = {60, 4};
     }
 
     void Step(int frames = 1) {

@@ -117,7 +117,9 @@ TEST_F(CreatureWorld, MassCountsOnlyMovingBodiesInTheCreaturesOwnHierarchy) {
     Build(NewCreatureRecord());
     Step();
     const float twoLegs = quibo->Mass();
-    EXPECT_NEAR(twoLegs, 1.0f + 2 * (0.12f + 0.1f), 1e-4) << "head and two two-segment legs";
+    float expected = quibo->MainBody()->mass;
+    for (int i = 0; i < 2; ++i) expected += quibo->GetLeg(i)->upperLegBody->mass + quibo->GetLeg(i)->lowerLegBody->mass;
+    EXPECT_NEAR(twoLegs, expected, 1e-4) << "head and two two-segment legs";
 
     auto addBody = [&](const char* name, Transform* parent, RigidbodyType2D type, float mass) {
         Object& o = scene.CreateObject(name, parent);
