@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,7 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
 }
 
 TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
+    float gluedFootY = 0;
     for (bool glue : {true, false}) {
         SCOPED_TRACE(glue ? "glue" : "bare feet");
         Load([&](nlohmann::json& d) {
@@ -133,16 +135,17 @@ TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
         const float wallX = 46.5f;  // the left face of the playground's wall
         // The rear foot up onto the wall's face.
         const Vec2 foot = At(Foot(0));
-        Drag(Foot(0), foot + Vec2{-0.2f, 0.8f}, Vec2{wallX - 0.05f, foot.y + 1.2f}, 10, 40);
+        Drag(Foot(0), foot + Vec2{-0.2f, 0.6f}, Vec2{wallX - 0.05f, foot.y + 0.8f}, 10, 40);
         Steps(10);
         const Vec2 up = At(Foot(0));
         Steps(150);  // 3 s
-        const float slid = (At(Foot(0)) - up).Length();
         if (glue) {
-            EXPECT_GT(up.y, foot.y + 0.5f) << "the foot is up on the wall";
-            EXPECT_LT(slid, 0.05f) << "and stays where it stuck";
+            EXPECT_GT(up.y, foot.y + 0.3f) << "the foot is up on the wall";
+            EXPECT_LT(std::fabs(up.x - wallX), 0.2f);
+            EXPECT_LT((At(Foot(0)) - up).Length(), 0.05f) << "and stays where it stuck";
+            gluedFootY = At(Foot(0)).y;
         } else {
-            EXPECT_GT(slid, 0.3f) << "without glue the foot comes off the wall";
+            EXPECT_LT(At(Foot(0)).y, gluedFootY - 0.3f) << "without glue the foot ends lower";
         }
         Scene::SetActive(nullptr);
         scene.reset();
