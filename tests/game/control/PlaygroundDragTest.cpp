@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
+#include "engine/core/Log.h"
 #include "engine/platform/DataPaths.h"
 #include "game/creature/Antenna.h"
 #include "game/items/Glue.h"
@@ -220,6 +222,48 @@ TEST_F(PlaygroundDragTest, WingsOnTheLegsSlowAFallAndLetTheCreatureDriftWhereItI
     EXPECT_GT(bareDrift, 1.0f) << "a sideways pull works in mid-air";
     EXPECT_GT(winged, bare * 1.2f) << "bare " << bare << " s, with wings " << winged << " s";
     EXPECT_GT(wingedDrift, bareDrift);
+}
+
+TEST_F(PlaygroundDragTest, HalfAMinuteOfRandomGrabsLeavesTheCreatureWholeAndInTheLevel) {
+    // Every limb kind at once: glue, wing, the second wing pair; grabs land on feet, on the
+    // antenna, next to them and on empty ground, and are flung anywhere on the screen.
+    LogCapture log;
+    Load([](nlohmann::json& d) {
+        d["legStates"] = {true, true, true, true, false, false};
+        d["itemTypes"][3] = "Glue";
+        d["itemTypes"][4] = "Wing";
+        d["itemTypes"][5] = "Glue";
+        d["wingState"] = 2;
+    });
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0, 1);
+    Object& wings = *quibo->wings2;
+    const Collider2D* grab = wings.GetComponent<Antenna>()->ControlCollider();
+    for (int frame = 0; frame < 1500;) {
+        Vec2 at;
+        const float pick = unit(rng);
+        if (pick < 0.2f) at = wings.GetTransform().TransformPoint(grab->offset);
+        else if (pick < 0.9f) at = At(Foot(static_cast<int>(unit(rng) * 4) % 4));
+        else at = Body() + Vec2{unit(rng) * 6 - 3, unit(rng) * 4 - 2};
+        at = at + Vec2{unit(rng) * 0.2f - 0.1f, unit(rng) * 0.2f - 0.1f};
+        const Vec2 to = Screen(at) + Vec2{unit(rng) * 800 - 400, unit(rng) * 500 - 250};
+        const int hold = 1 + static_cast<int>(unit(rng) * 40);
+        Frame([&] { Down(at); });
+        for (int i = 0; i < hold; ++i) Frame([&] { Pointer::Move(Screen(at) + (to - Screen(at)) * ((i + 1.0f) / hold)); });
+        Frame([&] { Pointer::Release(Pointer::Primary, to); });
+        frame += hold + 2;
+        for (int i = 0; i < kLegCount; ++i)
+            if (Leg* leg = LegAt(i))
+                for (Rigidbody2D* b : {leg->upperLegBody.Get(), leg->lowerLegBody.Get()}) {
+                    const Vec2 p = b->Position();
+                    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << "frame " << frame;
+                    ASSERT_LT((p - Body()).Length(), 2.5f) << "leg " << i << " torn off at frame " << frame;
+                }
+        ASSERT_GT(Body().x, -15.0f);
+        ASSERT_LT(Body().x, 53.0f);
+        ASSERT_GT(Body().y, -6.0f) << "fell out of the level at frame " << frame;
+    }
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
 }
 
 }  // namespace
