@@ -94,6 +94,8 @@ void Antenna::LateUpdate() {
     float index = std::min(RoundHalfEven(_energy), static_cast<float>(count - 1));
     index = std::max(index, 0.0f);
     renderer->sprite = group->GetSprite(static_cast<int>(index));
+    // The readout stays level however the stalk leans.
+    renderer->GetTransform().SetRotation(0);
 }
 
 void Antenna::OnDisable() {
