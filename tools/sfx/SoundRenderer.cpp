@@ -102,14 +102,14 @@ struct FilterStage {
 
 std::vector<std::unique_ptr<FilterStage>> FiltersOf(const json& layer, double freqScale, const Context& cx) {
     std::vector<std::unique_ptr<FilterStage>> stages;
-    auto add = [&](const std::string& type, const json& spec, const json* qSource) {
+    auto add = [&](const std::string& type, const json& cutoff, const json* qSource) {
         Svf::Mode mode;
         if (type == "lowpass") mode = Svf::Mode::Lowpass;
         else if (type == "highpass") mode = Svf::Mode::Highpass;
         else if (type == "bandpass") mode = Svf::Mode::Bandpass;
         else if (type == "notch") mode = Svf::Mode::Notch;
         else throw std::runtime_error(cx.where + ": unknown filter type \"" + type + "\"");
-        auto s = std::make_unique<FilterStage>(FilterStage{Svf(mode), Svf(mode), Curve::FromJson(spec, true, cx.where + ": " + type), 0.707});
+        auto s = std::make_unique<FilterStage>(FilterStage{Svf(mode), Svf(mode), Curve::FromJson(cutoff, true, cx.where + ": " + type), 0.707});
         s->cutoff.Scale(freqScale);
         if (qSource) s->q = Number(*qSource, "q", 0.707, cx);
         stages.push_back(std::move(s));
