@@ -22,7 +22,12 @@ std::string SceneManager::PathFor(const std::string& nameOrPath) {
 }
 
 std::unique_ptr<Scene> SceneManager::LoadNow(const std::string& nameOrPath) {
-    return SceneFile::Load(PathFor(nameOrPath), NameFromPath(nameOrPath));
+    std::string path = PathFor(nameOrPath);
+    auto scene = SceneFile::Build(SceneFile::ReadJson(path), path, NameFromPath(nameOrPath));
+    // Active before the hooks run, so that services found from Awake are this scene's.
+    Scene::SetActive(scene.get());
+    SceneFile::Activate(*scene);
+    return scene;
 }
 
 std::shared_ptr<SceneLoadOperation>& SceneManager::Pending() {

@@ -40,7 +40,7 @@ class SceneManager {
 public:
     /// The file for a scene name or path.
     static std::string PathFor(const std::string& nameOrPath);
-    /// Loads and activates at once (throws LoadError on bad data).
+    /// Loads, makes it the active scene and activates it at once (throws LoadError on bad data).
     static std::unique_ptr<Scene> LoadNow(const std::string& nameOrPath);
     /// Starts a background load; only one at a time (a second request while one runs is refused).
     static std::shared_ptr<SceneLoadOperation> LoadAsync(const std::string& nameOrPath);

@@ -144,7 +144,6 @@ void Scene::MergePending() {
         return a->_sequence < b->_sequence;
     };
     for (Component* c : _pending) {
-        if (c->_destroyPending && !c->_object) continue;
         _components.insert(std::upper_bound(_components.begin(), _components.end(), c, less), c);
     }
     _pending.clear();

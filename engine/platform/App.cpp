@@ -246,8 +246,6 @@ int App::Run(const AppOptions& options) {
         Log::Error(e.what());
         return 1;
     }
-    // LoadNow activated the scene before it became the active one; make it so for services.
-    Scene::SetActive(scene.get());
 
     const double frameTime = 1.0 / options.fps;
     auto last = std::chrono::steady_clock::now();
