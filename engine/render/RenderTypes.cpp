@@ -109,7 +109,16 @@ void InstallRenderServices() {
         settings.height = o.height;
         settings.hidden = o.headless;
         settings.vsync = !o.headless;
-        if (!g_device.Open(settings)) return false;
+        if (o.headless) {
+            if (!g_device.Open(settings)) return false;
+        } else {
+            // Playing needs a real window: never fall back to an invisible surface.
+            settings.backend = RenderBackend::OpenGL;
+            if (!g_device.Open(settings)) {
+                settings.backend = RenderBackend::SoftwareWindow;
+                if (!g_device.Open(settings)) return false;
+            }
+        }
         Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
         RenderSystem::SetDevice(&g_device);
         g_ui = std::make_unique<ui::UiRenderer>();
