@@ -24,6 +24,11 @@
 #include "game/presentation/CameraFollow.h"
 #include "game/presentation/LoopMusicPlayer.h"
 #include "game/presentation/SoundPlayer.h"
+#include "game/world/FirstBrokenVolume.h"
+#include "game/world/HintBoard.h"
+#include "game/world/InputActiveVolume.h"
+#include "game/world/MusicArea.h"
+#include "game/world/SaveFlag.h"
 
 namespace quibo {
 
@@ -62,6 +67,13 @@ void RegisterGameTypes() {
     TypeRegistry::Register<Shell>("Shell");
     TypeRegistry::Register<Glue>("Glue");
     TypeRegistry::Register<Wing>("Wing");
+
+    // world
+    TypeRegistry::Register<SaveFlag>("SaveFlag");
+    TypeRegistry::Register<FirstBrokenVolume>("FirstBrokenVolume");
+    TypeRegistry::Register<MusicArea>("MusicArea");
+    TypeRegistry::Register<InputActiveVolume>("InputActiveVolume");
+    TypeRegistry::Register<HintBoard>("HintBoard");
 }
 
 }  // namespace quibo
