@@ -21,6 +21,9 @@
 #include "game/items/Torch.h"
 #include "game/items/Wing.h"
 #include "game/persistence/SaveManager.h"
+#include "game/hud/Bag.h"
+#include "game/hud/ButtonBase.h"
+#include "game/hud/ItemGrid.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/presentation/LoopMusicPlayer.h"
 #include "game/presentation/SoundPlayer.h"
@@ -62,6 +65,9 @@ void RegisterGameTypes() {
     TypeRegistry::Register<Shell>("Shell");
     TypeRegistry::Register<Glue>("Glue");
     TypeRegistry::Register<Wing>("Wing");
+    TypeRegistry::Register<ButtonBase>("ButtonBase");
+    TypeRegistry::Register<ItemGrid>("ItemGrid");
+    TypeRegistry::Register<Bag>("Bag");
 }
 
 }  // namespace quibo
