@@ -21,6 +21,9 @@
 #include "game/items/Torch.h"
 #include "game/items/Wing.h"
 #include "game/persistence/SaveManager.h"
+#include "game/hud/Bag.h"
+#include "game/hud/ButtonBase.h"
+#include "game/hud/ItemGrid.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/presentation/LoopMusicPlayer.h"
 #include "game/presentation/SoundPlayer.h"
@@ -74,6 +77,11 @@ void RegisterGameTypes() {
     TypeRegistry::Register<MusicArea>("MusicArea");
     TypeRegistry::Register<InputActiveVolume>("InputActiveVolume");
     TypeRegistry::Register<HintBoard>("HintBoard");
+
+    // hud
+    TypeRegistry::Register<ButtonBase>("ButtonBase");
+    TypeRegistry::Register<ItemGrid>("ItemGrid");
+    TypeRegistry::Register<Bag>("Bag");
 }
 
 }  // namespace quibo
