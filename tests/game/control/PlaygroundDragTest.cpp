@@ -154,6 +154,32 @@ TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
     }
 }
 
+TEST_F(PlaygroundDragTest, GlueFeetClimbAWallHandOverHandAndHangThereOnceLetGo) {
+    Load([&](nlohmann::json& d) {
+        d["playerPositionX"] = 45.95;
+        d["playerPositionY"] = 1.0;
+        d["itemTypes"][3] = d["itemTypes"][4] = "Glue";
+    });
+    Steps(20);
+    const float wallX = 46.5f;  // the left face of the playground's wall (4 units tall)
+    const float start = Body().y;
+    // Each stride takes the lower foot past the higher one, up the wall's face, as far as the
+    // finger can comfortably lead it, and leaves it there to stick.
+    for (int stride = 0; stride < 10 && Body().y - start < 1.5f; ++stride) {
+        const int low = At(Foot(0)).y < At(Foot(1)).y ? 0 : 1;
+        const Vec2 foot = At(Foot(low));
+        const float high = At(Foot(1 - low)).y;
+        const Vec2 target{wallX - 0.05f, high + 1.2f};
+        Drag(Foot(low), Vec2{wallX - 0.5f, (foot.y + target.y) / 2}, target, 10, 40);
+        Steps(25);
+    }
+    const float climbed = Body().y;
+    EXPECT_GT(climbed - start, 1.0f) << "climbed " << climbed - start << " (a body height is 1)";
+    Steps(150);  // 3 s hands off
+    EXPECT_GT(Body().y, climbed - 0.2f) << "and hangs there";
+    EXPECT_LT(Body().x, wallX) << "on the wall's face, not on top of it";
+}
+
 TEST_F(PlaygroundDragTest, DraggingTheAntennaFliesTheCreatureUntilItsEnergyRunsOut) {
     Load([&](nlohmann::json& d) { d["wingState"] = 1; });
     Object& wings = *quibo->wings1;
