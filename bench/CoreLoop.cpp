@@ -2,28 +2,9 @@
 // frames, and the heap allocations of a steady-state frame (goal: none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replacement pair: every allocation here comes from malloc above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/AllocationCounter.h"
 
 namespace quibo {
 namespace {
@@ -56,9 +37,9 @@ void BM_FrameLoop(benchmark::State& state) {
     long allocations = 0;
     long frames = 0;
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = test::AllocationCount();
         scene->Frame(1.0f / 60.0f, 1.0f / 60.0f);
-        allocations += g_allocations.load() - before;
+        allocations += test::AllocationCount() - before;
         ++frames;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1);

@@ -1,26 +1,8 @@
 // Counts C++ heap allocations made by the batcher during a steady frame: there must be none.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "RenderFixture.h"
 #include "engine/anim/AnimationCurve.h"
 #include "engine/render/Material.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// GCC cannot see that this file's operator new is malloc underneath.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 namespace quibo::test {
 namespace {
@@ -58,9 +40,9 @@ TEST_P(SteadyFrame, DoesNotAllocate) {
         });
     };
     for (int n = 0; n < 3; ++n) frame(n);
-    const long before = g_allocations.load();
+    const long before = AllocationCount();
     for (int n = 3; n < 6; ++n) frame(n);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(AllocationCount() - before, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SteadyFrame, ::testing::Values(RenderBackend::Auto, RenderBackend::SoftwareSurface),

@@ -14,7 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderer.h"
-#include "tests/engine/ui/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/engine/ui/UiTestScene.h"
 
 namespace quibo::ui::test {
@@ -242,9 +242,9 @@ TEST_F(TextRenderTest, ASteadyFrameLaysOutUploadsAndAllocatesNothing) {
     frame();
     frame();
     const std::uint64_t uploads = Texture::DeviceUploadCount();
-    const long before = AllocationCount();
+    const long before = quibo::test::AllocationCount();
     for (int i = 0; i < 10; ++i) frame();
-    EXPECT_EQ(AllocationCount() - before, 0) << "heap allocations in 10 steady frames";
+    EXPECT_EQ(quibo::test::AllocationCount() - before, 0) << "heap allocations in 10 steady frames";
     EXPECT_EQ(Texture::DeviceUploadCount(), uploads);
     EXPECT_EQ(latin->LayoutCount(), 1);
 

@@ -1,4 +1,4 @@
-#include "tests/engine/ui/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -23,6 +23,6 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
-namespace quibo::ui::test {
+namespace quibo::test {
 long AllocationCount() { return g_allocations.load(); }
-}  // namespace quibo::ui::test
+}  // namespace quibo::test
