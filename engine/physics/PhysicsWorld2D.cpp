@@ -318,7 +318,12 @@ void PhysicsWorld2D::ApplyBodySettings(Rigidbody2D& rb) {
         _pendingMass = true;
     }
     if (b->IsEnabled() != rb.simulated) b->SetEnabled(rb.simulated);
-    if (rb.mass != rb._appliedMass || rb.useAutoMass != rb._appliedAutoMass) {
+    if (!Finite(rb.centerOfMass.x) || !Finite(rb.centerOfMass.y)) {
+        Log::Error(where + ": refused a non-finite centerOfMass");
+        rb.centerOfMass = rb._appliedCenter;
+    }
+    if (rb.mass != rb._appliedMass || rb.useAutoMass != rb._appliedAutoMass ||
+        rb.useAutoCenterOfMass != rb._appliedAutoCenter || !(rb.centerOfMass == rb._appliedCenter)) {
         rb._massDirty = true;
         _pendingMass = true;
     }
@@ -340,6 +345,8 @@ void PhysicsWorld2D::ApplyBodySettings(Rigidbody2D& rb) {
     rb._appliedSimulated = rb.simulated;
     rb._appliedMass = rb.mass;
     rb._appliedAutoMass = rb.useAutoMass;
+    rb._appliedAutoCenter = rb.useAutoCenterOfMass;
+    rb._appliedCenter = rb.centerOfMass;
     rb._appliedLinearDrag = rb.linearDrag;
     rb._appliedAngularDrag = rb.angularDrag;
     rb._appliedGravityScale = rb.gravityScale;
@@ -354,19 +361,18 @@ void PhysicsWorld2D::ApplyMass(Rigidbody2D& rb) {
     b2Body* b = rb._b2;
     if (!b || b->GetType() != b2_dynamicBody) return;
     b->ResetMassData();
-    if (rb.useAutoMass) return;
-    float m = rb.mass > 1e-4f ? rb.mass : 1e-4f;
+    if (rb.useAutoMass && rb.useAutoCenterOfMass) return;
     b2MassData md;
-    b->GetMassData(&md);
-    if (md.mass > 0) {
-        float s = m / md.mass;
-        md.mass = m;
-        md.I *= s;
-    } else {
-        md.mass = m;
-        md.center.SetZero();
-        md.I = 0;
-    }
+    b->GetMassData(&md);  // md.I is about the body origin
+    const float m = rb.useAutoMass ? md.mass : (rb.mass > 1e-4f ? rb.mass : 1e-4f);
+    float centroidI = 0;
+    if (md.mass > 0) centroidI = (md.I - md.mass * b2Dot(md.center, md.center)) * (m / md.mass);
+    if (!rb.useAutoCenterOfMass) md.center = ToB2(rb.centerOfMass);
+    else if (md.mass <= 0) md.center.SetZero();
+    md.mass = m;
+    // Box2D keeps the inertia about the centre and needs it positive; a body of fixture-less or
+    // zero-area colliders has none and stays without rotational inertia.
+    md.I = centroidI > 0 ? centroidI + m * b2Dot(md.center, md.center) : 0;
     b->SetMassData(&md);
 }
 
@@ -776,7 +782,8 @@ void PhysicsWorld2D::FlushPending() {
 
 void PhysicsWorld2D::ApplyBodySettingsIfEdited(Rigidbody2D& rb) {
     if (rb.bodyType != rb._appliedType || rb.simulated != rb._appliedSimulated || rb.mass != rb._appliedMass ||
-        rb.useAutoMass != rb._appliedAutoMass || rb.linearDrag != rb._appliedLinearDrag ||
+        rb.useAutoMass != rb._appliedAutoMass || rb.useAutoCenterOfMass != rb._appliedAutoCenter ||
+        !(rb.centerOfMass == rb._appliedCenter) || rb.linearDrag != rb._appliedLinearDrag ||
         rb.angularDrag != rb._appliedAngularDrag || rb.gravityScale != rb._appliedGravityScale ||
         rb.constraints != rb._appliedConstraints || rb.collisionDetection != rb._appliedDetection ||
         (rb.material ? rb.material.Get() : nullptr) != rb._appliedMaterial)

@@ -59,6 +59,8 @@ void Rigidbody2D::Reflect(TypeBuilder<Rigidbody2D>& t) {
         .Field("simulated", &Rigidbody2D::simulated)
         .Field("mass", &Rigidbody2D::mass)
         .Field("useAutoMass", &Rigidbody2D::useAutoMass)
+        .Field("useAutoCenterOfMass", &Rigidbody2D::useAutoCenterOfMass)
+        .Field("centerOfMass", &Rigidbody2D::centerOfMass)
         .Field("linearDrag", &Rigidbody2D::linearDrag)
         .Field("angularDrag", &Rigidbody2D::angularDrag)
         .Field("gravityScale", &Rigidbody2D::gravityScale)

@@ -81,6 +81,10 @@ public:
     /// Kilograms; used unless useAutoMass, then the colliders' area × density decides.
     float mass = 1.0f;
     bool useAutoMass = false;
+    /// Off: the mass sits at `centerOfMass` (body-local units) instead of the colliders' centroid,
+    /// with the colliders' own rotational inertia about it (a weighted toy rights itself).
+    bool useAutoCenterOfMass = true;
+    Vec2 centerOfMass{};
     /// Linear and angular damping (1/s).
     float linearDrag = 0.0f;
     float angularDrag = 0.05f;
@@ -167,6 +171,8 @@ private:
     bool _appliedSimulated = true;
     float _appliedMass = 1.0f;
     bool _appliedAutoMass = false;
+    bool _appliedAutoCenter = true;
+    Vec2 _appliedCenter{};
     float _appliedLinearDrag = 0;
     float _appliedAngularDrag = 0.05f;
     float _appliedGravityScale = 1;

@@ -176,6 +176,37 @@ TEST_F(BodyTest, MassIsSetOrComputedFromColliders) {
     EXPECT_FLOAT_EQ(Body(set).Mass(), 3) << "the configured mass of a kinematic body";
 }
 
+TEST_F(BodyTest, AWeightedBallRightsItselfAndKeepsItsOwnInertia) {
+    // A ball whose mass sits low rolls back upright when tipped onto its side; the same ball with
+    // its mass at the centre stays where it is put. The inertia about the centre of mass is the
+    // colliders' own wherever the centre is moved.
+    Ground(0);
+    float settled[2] = {};
+    float inertia[2] = {};
+    for (int weighted = 0; weighted < 2; ++weighted) {
+        Object& ball = Ball({weighted * 4.0f, 0.5f}, 0.5f);
+        Rigidbody2D& rb = Body(ball);
+        rb.mass = 2;
+        rb.angularDrag = 3;  // settles within the three seconds instead of rocking on
+        if (weighted) {
+            rb.useAutoCenterOfMass = false;
+            rb.centerOfMass = {0, -0.3f};
+        }
+        ball.GetTransform().SetRotation(80);
+        Step(150);
+        settled[weighted] = ball.GetTransform().Rotation();
+        inertia[weighted] = rb.Inertia();
+        if (weighted) {
+            const Vec2 c = rb.WorldCenterOfMass() - rb.Position();
+            EXPECT_NEAR(c.y, -0.3f, 0.02f) << "the mass is below the middle once it stands";
+        }
+    }
+    EXPECT_NEAR(settled[0], 80, 2) << "an even ball stays on its side";
+    EXPECT_NEAR(settled[1], 0, 3) << "a weighted one stands up again";
+    EXPECT_NEAR(inertia[1], inertia[0], 1e-4f) << "0.5 x 2 x 0.5^2 about the centre of mass either way";
+    EXPECT_NEAR(inertia[0], 0.25f, 1e-4f);
+}
+
 TEST_F(BodyTest, ForcesImpulsesAndPointVelocity) {
     Object& crate = Crate({0, 0});
     Rigidbody2D& rb = Body(crate);
