@@ -13,6 +13,7 @@
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/platform/DataPaths.h"
 #include "game/creature/Antenna.h"
 #include "game/items/Glue.h"
@@ -98,30 +99,57 @@ struct PlaygroundDragTest : ::testing::Test {
         Frame([&] { Down(start); });
         for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(start + (via - start) * (float(i) / moveFrames)); });
         for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(via + (target - via) * (float(i) / moveFrames)); });
-        // Held until the foot gets there, as a person watching it would.
-        for (int i = 0; i < holdFrames && (At(grab) - target).Length() > 0.2f; ++i) Frame([&] { To(target); });
+        // Held until the foot gets there, as a person watching it would; one that has stopped
+        // short (out of reach) is let go rather than hauled on.
+        Vec2 last = At(grab);
+        for (int i = 0; i < holdFrames && (At(grab) - target).Length() > 0.2f; ++i) {
+            Frame([&] { To(target); });
+            if (i >= 3 && (At(grab) - last).Length() < 0.01f) break;
+            last = At(grab);
+        }
         Frame([&] { Up(target); });
     }
     Leg* LegAt(int i) const { return quibo->GetLeg(i); }
     Object& Foot(int i) const { return *LegAt(i)->legPoint; }
 };
 
-TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCreature) {
+TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCreatureAndItStaysUpright) {
     // The pickers on the way are gone, so no new leg interrupts the walk.
     Load([](nlohmann::json& d) {
         for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
     });
     const Vec2 start = Body();
-    for (int stride = 0; stride < 8; ++stride) {
-        // The foot further behind goes up a little and comes down just past the front one.
+    auto lean = [&] {
+        const float a = std::remainder(quibo->GetTransform().Rotation(), 360.0f);
+        return std::fabs(a);
+    };
+    auto sitting = [&] {
+        ContactPoint2D touching[4];
+        return quibo->GetObject().GetComponent<CircleCollider2D>()->GetContacts(touching, 4) > 0;
+    };
+    float worstLean = 0;
+    for (int stride = 0; stride < 10; ++stride) {
         const int rear = At(Foot(0)).x < At(Foot(1)).x ? 0 : 1;
         const Vec2 foot = At(Foot(rear));
         const Vec2 front = At(Foot(1 - rear));
-        Drag(Foot(rear), foot + Vec2{0.3f, 0.5f}, Vec2{front.x + 0.4f, front.y}, 10, 8);
-        Steps(8);
+        if (sitting()) {
+            // Sat down after a long stride: picked up by the front foot and set on its feet.
+            Drag(Foot(1 - rear), front + Vec2{0.2f, 1.2f}, front + Vec2{0.4f, 0.6f}, 10, 10);
+        } else {
+            // The foot further behind goes up a little and comes down just past the front one.
+            Drag(Foot(rear), foot + Vec2{0.3f, 0.5f}, Vec2{front.x + 0.4f, front.y}, 10, 40);
+        }
+        for (int i = 0; i < 8; ++i) {
+            Frame();
+            worstLean = std::max(worstLean, lean());
+        }
     }
-    // It stumbles rather than strides (a round body on two legs), but it goes where it is led.
+    // It shuffles rather than strides (a round body on two legs), but it goes where it is led,
+    // never ends up on its back, and its weighted head rolls it upright once it is left alone.
     EXPECT_GT(Body().x - start.x, 2.0f) << "walked " << Body().x - start.x;
+    EXPECT_LT(worstLean, 100.0f);
+    Steps(50);
+    EXPECT_LT(lean(), 30.0f);
 }
 
 TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
@@ -178,6 +206,8 @@ TEST_F(PlaygroundDragTest, GlueFeetClimbAWallHandOverHandAndHangThereOnceLetGo) 
     Steps(150);  // 3 s hands off
     EXPECT_GT(Body().y, climbed - 0.2f) << "and hangs there";
     EXPECT_LT(Body().x, wallX) << "on the wall's face, not on top of it";
+    EXPECT_LT(std::fabs(std::remainder(quibo->GetTransform().Rotation(), 360.0f)), 90.0f)
+        << "head up, above its weight, not hanging upside down from its feet";
 }
 
 TEST_F(PlaygroundDragTest, DraggingTheAntennaFliesTheCreatureUntilItsEnergyRunsOut) {

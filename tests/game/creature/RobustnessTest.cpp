@@ -118,7 +118,7 @@ TEST(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGrou
             if (auto* joint = body->GetComponent<HingeJoint2D>(); joint && joint->Enabled())
                 worstSeparation = std::max(worstSeparation, testing::AnchorSeparation(*joint));
         }
-        ASSERT_LT(worstSeparation, 0.05f) << "frame " << frames;
+        ASSERT_LT(worstSeparation, 0.05f) << "frame " << frames << " " << [&] { std::string w; for (Rigidbody2D* b : bodies) if (auto* j = b->GetComponent<HingeJoint2D>(); j && j->Enabled() && testing::AnchorSeparation(*j) > 0.04f) w += b->GetObject().Path() + " "; return w; }();
         ASSERT_LT(worstDepth, 0.3f) << "a body went through the ground at frame " << frames;
     }
     EXPECT_EQ(quibo->LegCount(), kLegCount);

@@ -144,7 +144,7 @@ TEST_F(RoadOfOnePickupTest, GlueTakenThroughTheBagSticksTheFootIsSavedByAFlagAnd
     Load([](nlohmann::json& d) {
         d["legStates"][LegIndex(BodyType::L2)] = true;
         d["playerPositionX"] = 15;
-        d["playerPositionY"] = 0.3;
+        d["playerPositionY"] = 1.2;  // feet above the ground, so it lands on them
     });
     std::vector<ui::EventSystem*> dispatchers;
     scene->FindObjectsOfType(dispatchers, true);
@@ -152,7 +152,7 @@ TEST_F(RoadOfOnePickupTest, GlueTakenThroughTheBagSticksTheFootIsSavedByAFlagAnd
     Step(60);
     ASSERT_NE(L2(), nullptr);
     ASSERT_NE(GluePicker(), nullptr);
-    ASSERT_EQ(quibo->CurrentItemPicker(), GluePicker()) << "the creature touches the glue picker";
+    ASSERT_EQ(quibo->CurrentItemPicker(), GluePicker()) << "the creature touches the glue picker; at " << quibo->GetTransform().Position().x << " touching " << (quibo->CurrentItemPicker() ? quibo->CurrentItemPicker()->GetObject().Path() : "none");
     PlayerInput* input = PlayerInput::GetPlayerInput();
     Bag* bag = scene->FindObjectOfType<Bag>();
     ASSERT_NE(bag, nullptr);

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Scores edited copies of the creature's templates with quibo-feel, several at once.
+
+    tools/feel/sweep.py [--trials N] [--task walk|climb|all] VARIANT...
+
+A VARIANT is a comma-separated list of edits, each NAME=VALUE with NAME one of the knobs below;
+"base" is the templates as they are. Every variant is written to its own asset root (only the
+edited files), put first on the asset path with QUIBO_ASSET_DIR, and scored by the same trials.
+
+    tools/feel/sweep.py base bodyAngularDrag=20 hipTorque=1,kneeTorque=6
+"""
+import argparse
+import concurrent.futures
+import copy
+import json
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ASSETS = os.path.join(ROOT, "assets")
+FEEL = os.path.join(ROOT, "build", "quibo-feel")
+LEGS = ("prefabs/LeftLeg.json", "prefabs/RightLeg.json")
+
+
+def component(obj, kind):
+    return next(c for c in obj["components"] if c["type"] == kind)
+
+
+def child(obj, name):
+    return next(c for c in obj["children"] if c["name"] == name)
+
+
+def legs(files, fn):
+    for leg in LEGS:
+        fn(files[leg])
+
+
+def knobs():
+    """NAME -> function(files, value): each edits the loaded templates in place."""
+    k = {}
+    k["bodyMass"] = lambda f, v: component(f["prefabs/Quibo.json"], "Rigidbody2D").__setitem__("mass", v)
+    k["bodyAngularDrag"] = lambda f, v: component(f["prefabs/Quibo.json"], "Rigidbody2D").__setitem__("angularDrag", v)
+    k["bodyLinearDrag"] = lambda f, v: component(f["prefabs/Quibo.json"], "Rigidbody2D").__setitem__("linearDrag", v)
+    for seg, name in (("Upper", "upper"), ("Lower", "lower")):
+        k[name + "Mass"] = (lambda seg: lambda f, v: legs(f, lambda l: component(child(l, seg), "Rigidbody2D").__setitem__("mass", v)))(seg)
+        k[name + "AngularDrag"] = (lambda seg: lambda f, v: legs(f, lambda l: component(child(l, seg), "Rigidbody2D").__setitem__("angularDrag", v)))(seg)
+        k[name + "LinearDrag"] = (lambda seg: lambda f, v: legs(f, lambda l: component(child(l, seg), "Rigidbody2D").__setitem__("linearDrag", v)))(seg)
+    k["hipTorque"] = lambda f, v: legs(f, lambda l: component(child(l, "Upper"), "HingeJoint2D")["motor"].__setitem__("maxMotorTorque", v))
+    k["kneeTorque"] = lambda f, v: legs(f, lambda l: component(child(l, "Lower"), "HingeJoint2D")["motor"].__setitem__("maxMotorTorque", v))
+
+    def hip_limit(f, v):
+        legs(f, lambda l: component(child(l, "Upper"), "HingeJoint2D").__setitem__("limits", {"min": -v, "max": v}))
+    k["hipLimit"] = hip_limit
+
+    def knee_limit(f, v):
+        component(child(f["prefabs/LeftLeg.json"], "Lower"), "HingeJoint2D")["limits"]["max"] = v
+        component(child(f["prefabs/RightLeg.json"], "Lower"), "HingeJoint2D")["limits"]["min"] = -v
+    k["kneeLimit"] = knee_limit
+
+    def hip_spread(f, v):
+        # Scales the x of every attachment point (1 = as drawn).
+        for p in child(f["prefabs/Quibo.json"], "LegPoints")["children"]:
+            p["position"][0] *= v
+    k["hipSpread"] = hip_spread
+
+    def hip_drop(f, v):
+        for p in child(f["prefabs/Quibo.json"], "LegPoints")["children"]:
+            p["position"][1] -= v
+    k["hipDrop"] = hip_drop
+
+    def hip_scale(f, v):
+        # Moves every attachment point toward the body's centre (0) or away from it (above 1).
+        for p in child(f["prefabs/Quibo.json"], "LegPoints")["children"]:
+            p["position"][0] *= v
+            p["position"][1] *= v
+    k["hipScale"] = hip_scale
+
+    def splay(f, v):
+        for p in child(f["prefabs/Quibo.json"], "LegPoints")["children"]:
+            p["rotation"] = p["rotation"] * v
+    k["splay"] = splay
+
+    def body_center(f, v):
+        rb = component(f["prefabs/Quibo.json"], "Rigidbody2D")
+        rb["useAutoCenterOfMass"] = False
+        rb["centerOfMass"] = [0, v]
+    k["bodyCenterY"] = body_center
+
+    k["legMaxSpeed"] = lambda f, v: component(f["prefabs/DragControl.json"], "LegController").__setitem__("legMaxSpeed", v)
+    k["legFollowSpeed"] = lambda f, v: component(f["prefabs/DragControl.json"], "LegController").__setitem__("legFollowSpeed", v)
+    k["footFriction"] = lambda f, v: f["materials/QuiboLeg.json"].__setitem__("friction", v)
+    k["bodyFriction"] = lambda f, v: f["materials/QuiboBody.json"].__setitem__("friction", v)
+    return k
+
+
+FILES = ("prefabs/Quibo.json", "prefabs/DragControl.json", "materials/QuiboLeg.json", "materials/QuiboBody.json") + LEGS
+
+
+def write(variant, root):
+    """Writes the files a variant edits under `root`; returns nothing."""
+    files = {name: json.load(open(os.path.join(ASSETS, name))) for name in FILES}
+    original = copy.deepcopy(files)
+    table = knobs()
+    if variant != "base":
+        for edit in variant.split(","):
+            name, value = edit.split("=")
+            table[name](files, float(value))
+    for name, data in files.items():
+        if data != original[name]:
+            os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+            json.dump(data, open(os.path.join(root, name), "w"), indent=1)
+
+
+def run(variant, args):
+    root = tempfile.mkdtemp(prefix="quibo-sweep-")
+    write(variant, root)
+    env = dict(os.environ, QUIBO_ASSET_DIR=root)
+    out = subprocess.run([FEEL, args.task, "--trials", str(args.trials), "--seed", str(args.seed)],
+                         env=env, capture_output=True, text=True)
+    subprocess.run(["rm", "-rf", root])
+    return variant, out.stdout.strip() or out.stderr.strip()
+
+
+RANGES = {
+    "hipScale": (0, 1), "bodyMass": (0.3, 1.5), "bodyAngularDrag": (2, 30),
+    "upperMass": (0.05, 0.3), "lowerMass": (0.1, 0.6),
+    "upperLinearDrag": (0.2, 1.4), "lowerLinearDrag": (0.2, 1.4),
+    "upperAngularDrag": (1, 10), "lowerAngularDrag": (1, 10),
+    "hipTorque": (0.5, 8), "kneeTorque": (0.5, 8), "hipLimit": (40, 130), "kneeLimit": (30, 120),
+    "splay": (0, 2), "bodyCenterY": (-0.42, 0), "legMaxSpeed": (8, 26), "legFollowSpeed": (10, 40), "footFriction": (0.3, 1.2),
+}
+
+
+def score(out):
+    """One number for a run: walking distance counted only while the head is up and upright,
+    plus climbs that hold."""
+    def mean(task, name):
+        m = re.search(task + r" \(.*?" + name + r" mean (-?[0-9.]+)", out)
+        return float(m.group(1)) if m else 0.0
+    walk = mean("walk", "distance") * (1 - mean("walk", "down")) * (1 - mean("walk", "leaning"))
+    return walk + 3 * mean("climb", "holds") + (1 - mean("climb", "hangLean") / 180)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--trials", type=int, default=24)
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--task", default="all")
+    p.add_argument("--write", metavar="DIR", help="only write the one variant's files under DIR (for QUIBO_ASSET_DIR)")
+    p.add_argument("--random", type=int, default=0, help="also score this many random variants")
+    p.add_argument("--rng", type=int, default=1)
+    p.add_argument("--fix", default="", help="edits every random variant starts from (NAME=VALUE,...)")
+    p.add_argument("--only", default="", help="the knobs a random variant draws (comma-separated; default all)")
+    p.add_argument("--range", action="append", default=[], metavar="NAME=LO:HI", help="narrows a knob's random range")
+    p.add_argument("variants", nargs="*")
+    args = p.parse_args()
+    if args.write:
+        write(args.variants[0], args.write)
+        return 0
+    for r in args.range:
+        name, span = r.split("=")
+        lo, hi = span.split(":")
+        RANGES[name] = (float(lo), float(hi))
+    rng = random.Random(args.rng)
+    variants = list(args.variants)
+    for _ in range(args.random):
+        only = args.only.split(",") if args.only else list(RANGES)
+        drawn = [f"{k}={rng.uniform(*RANGES[k]):.3g}" for k in only]
+        variants.append(",".join(([args.fix] if args.fix else []) + drawn))
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        for variant, out in pool.map(lambda v: run(v, args), variants):
+            results.append((score(out), variant, out))
+            if not args.random:
+                print(f"== {variant} (score {score(out):.2f})\n{out}", flush=True)
+    if args.random:
+        for sc, variant, out in sorted(results, reverse=True)[:10]:
+            print(f"== {variant} (score {sc:.2f})\n{out}", flush=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
