@@ -222,7 +222,9 @@ void BM_BridgeOverBare(benchmark::State& state) {
         Clock::duration bareTime{}, bridgeTime{};
         for (int i = 0; i < kSteps; ++i) {
             auto t0 = Clock::now();
-            bare->Step(kDt, 8, 3);
+            // The same solver work as the bridge does (the project's iterations and sub-steps).
+            for (int part = 0; part < world.subSteps; ++part)
+                bare->Step(kDt / world.subSteps, world.velocityIterations, world.positionIterations);
             auto t1 = Clock::now();
             world.FixedStep(kDt);
             auto t2 = Clock::now();

@@ -3,10 +3,13 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <cstring>
 #include <cmath>
 #include <string>
 
+#include "engine/core/AssetPaths.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
@@ -159,8 +162,40 @@ private:
 
 // ---- lifetime ----------------------------------------------------------------------------
 
+namespace {
+
+// The project's solver settings ("physics" in project.json), read once.
+struct SolverSettings {
+    int velocityIterations = 8, positionIterations = 3, subSteps = 1;
+};
+
+const SolverSettings& ProjectSolverSettings() {
+    static const SolverSettings settings = [] {
+        SolverSettings s;
+        std::ifstream in(AssetPaths::Resolve("project.json"));
+        try {
+            const nlohmann::json j = nlohmann::json::parse(in);
+            if (j.contains("physics")) {
+                const nlohmann::json& p = j["physics"];
+                s.velocityIterations = std::clamp(p.value("velocityIterations", s.velocityIterations), 1, 100);
+                s.positionIterations = std::clamp(p.value("positionIterations", s.positionIterations), 1, 100);
+                s.subSteps = std::clamp(p.value("subSteps", s.subSteps), 1, 16);
+            }
+        } catch (const std::exception& e) {
+            Log::Error(std::string("project.json: physics: ") + e.what());
+        }
+        return s;
+    }();
+    return settings;
+}
+
+}  // namespace
+
 PhysicsWorld2D::PhysicsWorld2D(Scene&) {
     Layers::EnsureLoaded();
+    velocityIterations = ProjectSolverSettings().velocityIterations;
+    positionIterations = ProjectSolverSettings().positionIterations;
+    subSteps = ProjectSolverSettings().subSteps;
     _b2 = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
     _listener = std::make_unique<Listener>(*this);
     _b2->SetContactListener(_listener.get());
@@ -930,7 +965,11 @@ void PhysicsWorld2D::FixedStep(float dt) {
         rb->_wasAwake = true;
     }
 
-    _b2->Step(dt, velocityIterations, positionIterations);
+    // Forces added for this step act over every sub-step, then end with it.
+    const int parts = std::max(1, subSteps);
+    _b2->SetAutoClearForces(false);
+    for (int i = 0; i < parts; ++i) _b2->Step(dt / parts, velocityIterations, positionIterations);
+    _b2->ClearForces();
 
     for (Rigidbody2D* rb : _bodies) {
         if (!rb->_hasMoveTarget && !rb->_hasMoveRotation) continue;

@@ -55,9 +55,12 @@ public:
     explicit PhysicsWorld2D(Scene& scene);
     ~PhysicsWorld2D() override;
 
-    /// Solver iterations per step.
+    /// Solver iterations per step; these three start from "physics" in project.json.
     int velocityIterations = 8;
     int positionIterations = 3;
+    /// Box2D steps per physics step, each of an equal share of it: joints between bodies of very
+    /// different masses hold together better in smaller steps.
+    int subSteps = 3;
 
     void FixedStep(float dt) override;
     int Order() const override { return -100; }

@@ -23,6 +23,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ASSETS = os.path.join(ROOT, "assets")
 FEEL = os.path.join(ROOT, "build", "quibo-feel")
+ROBUSTNESS = os.path.join(ROOT, "build", "tests", "tests_game_creature")
 LEGS = ("prefabs/LeftLeg.json", "prefabs/RightLeg.json")
 
 
@@ -121,8 +122,18 @@ def run(variant, args):
     env = dict(os.environ, QUIBO_ASSET_DIR=root)
     out = subprocess.run([FEEL, args.task, "--trials", str(args.trials), "--seed", str(args.seed)],
                          env=env, capture_output=True, text=True)
+    text = out.stdout.strip() or out.stderr.strip()
+    if args.robust:
+        # Two minutes of random drags with other seeds: how often a joint gapes past 0.05.
+        gaps = []
+        for seed in range(1, args.robust + 1):
+            r = subprocess.run([ROBUSTNESS, "--gtest_filter=*TwoMinutes*"], capture_output=True, text=True,
+                               env=dict(env, QUIBO_ROBUSTNESS_SEED=str(seed)))
+            m = re.search(r"actual: ([0-9.]+) vs 0.05", r.stdout) or re.search(r"worst joint gap ([0-9.]+)", r.stdout)
+            gaps.append(float(m.group(1)) if m else 1.0)
+        text += f"\nrobust ({len(gaps)} seeds): over 0.05 in {sum(g >= 0.05 for g in gaps)}, worst {max(gaps):.3f}"
     subprocess.run(["rm", "-rf", root])
-    return variant, out.stdout.strip() or out.stderr.strip()
+    return variant, text
 
 
 RANGES = {
@@ -142,7 +153,10 @@ def score(out):
         m = re.search(task + r" \(.*?" + name + r" mean (-?[0-9.]+)", out)
         return float(m.group(1)) if m else 0.0
     walk = mean("walk", "distance") * (1 - mean("walk", "down")) * (1 - mean("walk", "leaning"))
-    return walk + 3 * mean("climb", "holds") + (1 - mean("climb", "hangLean") / 180)
+    robust = re.search(r"over 0.05 in ([0-9]+)", out)
+    seeds = re.search(r"robust \(([0-9]+) seeds\)", out)
+    penalty = 4 * int(robust.group(1)) / int(seeds.group(1)) if robust else 0
+    return walk + 3 * mean("climb", "holds") + (1 - mean("climb", "hangLean") / 180) - penalty
 
 
 def main():
@@ -150,6 +164,7 @@ def main():
     p.add_argument("--trials", type=int, default=24)
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--task", default="all")
+    p.add_argument("--robust", type=int, default=0, help="also run the robustness test with this many seeds")
     p.add_argument("--write", metavar="DIR", help="only write the one variant's files under DIR (for QUIBO_ASSET_DIR)")
     p.add_argument("--random", type=int, default=0, help="also score this many random variants")
     p.add_argument("--rng", type=int, default=1)

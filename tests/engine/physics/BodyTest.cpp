@@ -207,6 +207,49 @@ TEST_F(BodyTest, AWeightedBallRightsItselfAndKeepsItsOwnInertia) {
     EXPECT_NEAR(inertia[0], 0.25f, 1e-4f);
 }
 
+TEST_F(BodyTest, SubStepsHoldAHeavyWeightOnLightLinksTogetherAndForcesLastTheWholeStep) {
+    // A heavy ball swinging on two light links pinned to the world, as a heavy head hangs on its
+    // legs: in smaller steps the joints stretch less. A force still acts for one whole step.
+    PhysicsWorld2D& world = scene->System<PhysicsWorld2D>();
+    float worst[2] = {};
+    for (int parts : {1, 2}) {
+        world.subSteps = parts;
+        Object& a = Crate({10.5f + parts * 10, 5}, {1, 0.1f}, "LinkA" + std::to_string(parts));
+        auto* pin = a.AddComponent<HingeJoint2D>();
+        pin->anchor = {-0.5f, 0};
+        Object& b = Crate({11.5f + parts * 10, 5}, {1, 0.1f}, "LinkB" + std::to_string(parts));
+        auto* mid = b.AddComponent<HingeJoint2D>();
+        mid->connectedBody = &Body(a);
+        mid->anchor = {-0.5f, 0};
+        Object& ball = Ball({12.5f + parts * 10, 5}, 0.5f, "Weight" + std::to_string(parts));
+        auto* end = ball.AddComponent<HingeJoint2D>();
+        end->connectedBody = &Body(b);
+        end->anchor = {-0.5f, 0};
+        Body(a).mass = Body(b).mass = 0.05f;
+        Body(ball).mass = 5;
+        for (int i = 0; i < 100; ++i) {
+            Step();
+            for (HingeJoint2D* j : {pin, mid, end}) {
+                const Rigidbody2D& own = *j->GetComponent<Rigidbody2D>();
+                const Vec2 here = own.Position() + Vec2::Rotate(j->anchor, own.Rotation());
+                const Rigidbody2D* other = j->connectedBody.Get();
+                const Vec2 there = other ? other->Position() + Vec2::Rotate(j->connectedAnchor, other->Rotation()) : j->connectedAnchor;
+                worst[parts - 1] = std::max(worst[parts - 1], Vec2::Distance(here, there));
+            }
+        }
+    }
+    EXPECT_LT(worst[1], worst[0] * 0.75f) << "one step " << worst[0] << ", two sub-steps " << worst[1];
+
+    Object& crate = Crate({0, 20});
+    Body(crate).gravityScale = 0;
+    Body(crate).mass = 2;
+    Body(crate).AddForce({10, 0});
+    Step();
+    EXPECT_NEAR(Body(crate).Velocity().x, 10 / 2.0f * 0.02f, 1e-4) << "over both halves of the step, once";
+    Step();
+    EXPECT_NEAR(Body(crate).Velocity().x, 0.1f, 1e-4);
+}
+
 TEST_F(BodyTest, ForcesImpulsesAndPointVelocity) {
     Object& crate = Crate({0, 0});
     Rigidbody2D& rb = Body(crate);

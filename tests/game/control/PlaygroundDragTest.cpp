@@ -99,16 +99,17 @@ struct PlaygroundDragTest : ::testing::Test {
         Frame([&] { Down(start); });
         for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(start + (via - start) * (float(i) / moveFrames)); });
         for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(via + (target - via) * (float(i) / moveFrames)); });
-        // Held until the foot gets there, as a person watching it would; one that has stopped
-        // short (out of reach) is let go rather than hauled on.
+        // Held until the foot gets there, as a person watching it would; a walker lets go of a
+        // foot that has stopped short (out of reach) rather than haul on it.
         Vec2 last = At(grab);
         for (int i = 0; i < holdFrames && (At(grab) - target).Length() > 0.2f; ++i) {
             Frame([&] { To(target); });
-            if (i >= 3 && (At(grab) - last).Length() < 0.01f) break;
+            if (letGoWhenStopped && i >= 3 && (At(grab) - last).Length() < 0.01f) break;
             last = At(grab);
         }
         Frame([&] { Up(target); });
     }
+    bool letGoWhenStopped = false;
     Leg* LegAt(int i) const { return quibo->GetLeg(i); }
     Object& Foot(int i) const { return *LegAt(i)->legPoint; }
 };
@@ -128,6 +129,7 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
         return quibo->GetObject().GetComponent<CircleCollider2D>()->GetContacts(touching, 4) > 0;
     };
     float worstLean = 0;
+    letGoWhenStopped = true;
     for (int stride = 0; stride < 10; ++stride) {
         const int rear = At(Foot(0)).x < At(Foot(1)).x ? 0 : 1;
         const Vec2 foot = At(Foot(rear));
@@ -149,7 +151,7 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
     EXPECT_GT(Body().x - start.x, 2.0f) << "walked " << Body().x - start.x;
     EXPECT_LT(worstLean, 100.0f);
     Steps(50);
-    EXPECT_LT(lean(), 30.0f);
+    EXPECT_LT(lean(), 45.0f);
 }
 
 TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {

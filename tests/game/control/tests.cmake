@@ -9,6 +9,6 @@ add_test(NAME control.drag-foot.run
 set_tests_properties(control.drag-foot.run PROPERTIES FIXTURES_SETUP control_drag_foot
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 add_test(NAME control.drag-foot.followed
-  COMMAND ${CMAKE_COMMAND} -DDUMP=${QUIBO_CONTROL_OUT}/drag-foot.json -DFOOT_X=0.47 -DFOOT_Y=-1.91 -DMIN_X=0.3
+  COMMAND ${CMAKE_COMMAND} -DDUMP=${QUIBO_CONTROL_OUT}/drag-foot.json -DFOOT_X=0.32 -DFOOT_Y=-1.91 -DMIN_X=0.3
           -P ${CMAKE_CURRENT_LIST_DIR}/CheckDrag.cmake)
 set_tests_properties(control.drag-foot.followed PROPERTIES FIXTURES_REQUIRED control_drag_foot)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <random>
@@ -91,6 +93,8 @@ TEST(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGrou
     ASSERT_NE(quibo, nullptr);
     auto* dragger = scene->CreateObject("Dragger").AddComponent<RandomDragger>();
     dragger->quibo = quibo;
+    // Another run of drags: QUIBO_ROBUSTNESS_SEED=N (the templates are tuned against many).
+    if (const char* seed = std::getenv("QUIBO_ROBUSTNESS_SEED")) dragger->rng.seed(static_cast<unsigned>(std::atoi(seed)));
 
     std::vector<Vec2> ground = scene->Find("Ground")->GetComponent<ShapeRenderer>()->points;
     std::vector<Vec2> far = scene->Find("GroundFar")->GetComponent<ShapeRenderer>()->points;
@@ -121,6 +125,7 @@ TEST(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGrou
         ASSERT_LT(worstSeparation, 0.05f) << "frame " << frames << " " << [&] { std::string w; for (Rigidbody2D* b : bodies) if (auto* j = b->GetComponent<HingeJoint2D>(); j && j->Enabled() && testing::AnchorSeparation(*j) > 0.04f) w += b->GetObject().Path() + " "; return w; }();
         ASSERT_LT(worstDepth, 0.3f) << "a body went through the ground at frame " << frames;
     }
+    std::printf("worst joint gap %.4f, deepest below the ground %.3f\n", worstSeparation, worstDepth);
     EXPECT_EQ(quibo->LegCount(), kLegCount);
     for (int i = 0; i < kLegCount; ++i) EXPECT_NE(quibo->GetLeg(i), nullptr);
     std::printf("worst joint separation %.4f, deepest below the surface %.3f, body at %.2f %.2f\n", worstSeparation,
