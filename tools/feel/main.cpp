@@ -16,7 +16,7 @@
 // with `quibo --headless --fps 50 --scene <DIR>/<task>-<n>.json ...` (the scene file is written
 // beside it, with the trial's save defaults).
 // QUIBO_FEEL_TRACE=1 prints the body's height, lean and head contact every frame; QUIBO_FEEL_STRIDE=
-// "liftLo liftHi reachLo reachHi" changes the range of the walkers' strides.
+// "liftLo liftHi reachLo reachHi [moveLo moveHi]" changes the range of the walkers' strides.
 #include <unistd.h>
 
 #include <algorithm>
@@ -153,8 +153,9 @@ struct Session {
     }
 };
 
-// How big a person's strides are: QUIBO_FEEL_STRIDE="liftLo liftHi reachLo reachHi" (units).
-float liftLo = 0.3f, liftHi = 0.9f, reachLo = 0.2f, reachHi = 0.8f;
+// How big a person's strides are: QUIBO_FEEL_STRIDE="liftLo liftHi reachLo reachHi [moveLo moveHi]"
+// (units; frames for each half of the stride's way).
+float liftLo = 0.3f, liftHi = 0.9f, reachLo = 0.2f, reachHi = 0.8f, moveLo = 6, moveHi = 15;
 
 float Uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
 
@@ -169,7 +170,7 @@ std::vector<double> Walk(unsigned seed, const std::string& record) {
     }, seed, record);
     const float lift = Uniform(s.rng, liftLo, liftHi);
     const float reach = Uniform(s.rng, reachLo, reachHi);
-    const int move = static_cast<int>(Uniform(s.rng, 6, 15));
+    const int move = static_cast<int>(Uniform(s.rng, moveLo, moveHi));
     const int pause = static_cast<int>(Uniform(s.rng, 4, 15));
     s.tremor = Uniform(s.rng, 0, 0.05f);
     const float x0 = s.Body().x;
@@ -257,7 +258,7 @@ int main(int argc, char** argv) {
     }
     Log::SetConsole(verbose);
     if (const char* stride = std::getenv("QUIBO_FEEL_STRIDE"))
-        std::sscanf(stride, "%f %f %f %f", &liftLo, &liftHi, &reachLo, &reachHi);
+        std::sscanf(stride, "%f %f %f %f %f %f", &liftLo, &liftHi, &reachLo, &reachHi, &moveLo, &moveHi);
     RegisterGameTypes();
     const fs::path data = fs::temp_directory_path() / ("quibo-feel-" + std::to_string(::getpid()));
     DataPaths::SetDataDirOverride(data.string());
