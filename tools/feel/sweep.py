@@ -91,6 +91,15 @@ def knobs():
         rb["centerOfMass"] = [0, v]
     k["bodyCenterY"] = body_center
 
+    def foot_width(f, v):
+        # A flat sole across the bottom of the shin, v units wide (the shin's own end is round).
+        def add(l):
+            lower = child(l, "Lower")
+            lower["components"].insert(2, {"type": "CapsuleCollider2D", "size": [v, 0.16],
+                                           "offset": [0, -0.62], "direction": "Horizontal"})
+        legs(f, add)
+    k["footWidth"] = foot_width
+
     k["legMaxSpeed"] = lambda f, v: component(f["prefabs/DragControl.json"], "LegController").__setitem__("legMaxSpeed", v)
     k["legFollowSpeed"] = lambda f, v: component(f["prefabs/DragControl.json"], "LegController").__setitem__("legFollowSpeed", v)
     k["footFriction"] = lambda f, v: f["materials/QuiboLeg.json"].__setitem__("friction", v)

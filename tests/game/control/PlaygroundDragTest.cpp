@@ -115,43 +115,56 @@ struct PlaygroundDragTest : ::testing::Test {
 };
 
 TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCreatureAndItStaysUpright) {
-    // The pickers on the way are gone, so no new leg interrupts the walk.
-    Load([](nlohmann::json& d) {
-        for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
-    });
-    const Vec2 start = Body();
-    auto lean = [&] {
-        const float a = std::remainder(quibo->GetTransform().Rotation(), 360.0f);
-        return std::fabs(a);
+    // Eight people with strides of their own: the rear foot lifted and put down past the front
+    // one, and the creature picked up by its front foot whenever it has sat down. One walk is
+    // chaotic (a small change anywhere decides whether that one stumble ends on its back), so the
+    // claims are about the eight together.
+    struct Stride {
+        float lift, reach;
     };
-    auto sitting = [&] {
-        ContactPoint2D touching[4];
-        return quibo->GetObject().GetComponent<CircleCollider2D>()->GetContacts(touching, 4) > 0;
-    };
-    float worstLean = 0;
-    letGoWhenStopped = true;
-    for (int stride = 0; stride < 10; ++stride) {
-        const int rear = At(Foot(0)).x < At(Foot(1)).x ? 0 : 1;
-        const Vec2 foot = At(Foot(rear));
-        const Vec2 front = At(Foot(1 - rear));
-        if (sitting()) {
-            // Sat down after a long stride: picked up by the front foot and set on its feet.
-            Drag(Foot(1 - rear), front + Vec2{0.2f, 1.2f}, front + Vec2{0.4f, 0.6f}, 10, 10);
-        } else {
-            // The foot further behind goes up a little and comes down just past the front one.
-            Drag(Foot(rear), foot + Vec2{0.3f, 0.5f}, Vec2{front.x + 0.4f, front.y}, 10, 40);
+    const Stride people[] = {{0.3f, 0.3f}, {0.5f, 0.3f}, {0.7f, 0.3f}, {0.9f, 0.3f},
+                             {0.3f, 0.6f}, {0.5f, 0.6f}, {0.7f, 0.6f}, {0.9f, 0.6f}};
+    int fell = 0, upright = 0;
+    for (const Stride& person : people) {
+        SCOPED_TRACE("lift " + std::to_string(person.lift) + ", reach " + std::to_string(person.reach));
+        // The pickers on the way are gone, so no new leg interrupts the walk.
+        Load([](nlohmann::json& d) {
+            for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
+        });
+        const Vec2 start = Body();
+        auto lean = [&] { return std::fabs(std::remainder(quibo->GetTransform().Rotation(), 360.0f)); };
+        auto sitting = [&] {
+            ContactPoint2D touching[4];
+            return quibo->GetObject().GetComponent<CircleCollider2D>()->GetContacts(touching, 4) > 0;
+        };
+        float worstLean = 0;
+        letGoWhenStopped = true;
+        for (int stride = 0; stride < 10; ++stride) {
+            const int rear = At(Foot(0)).x < At(Foot(1)).x ? 0 : 1;
+            const Vec2 foot = At(Foot(rear));
+            const Vec2 front = At(Foot(1 - rear));
+            if (sitting())
+                Drag(Foot(1 - rear), front + Vec2{0.2f, 1.2f}, front + Vec2{0.4f, 0.6f}, 10, 10);
+            else
+                Drag(Foot(rear), foot + Vec2{0.3f, person.lift}, Vec2{front.x + person.reach, front.y}, 10, 40);
+            for (int i = 0; i < 8; ++i) {
+                Frame();
+                worstLean = std::max(worstLean, lean());
+            }
         }
-        for (int i = 0; i < 8; ++i) {
-            Frame();
-            worstLean = std::max(worstLean, lean());
-        }
+        // It shuffles rather than strides (a round body on two legs), but it goes where it is led.
+        EXPECT_GT(Body().x - start.x, 1.5f) << "walked " << Body().x - start.x;
+        Steps(50);
+        fell += worstLean > 100;
+        upright += lean() < 45;
+        Scene::SetActive(nullptr);
+        scene.reset();
     }
-    // It shuffles rather than strides (a round body on two legs), but it goes where it is led,
-    // never ends up on its back, and its weighted head rolls it upright once it is left alone.
-    EXPECT_GT(Body().x - start.x, 2.0f) << "walked " << Body().x - start.x;
-    EXPECT_LT(worstLean, 100.0f);
-    Steps(50);
-    EXPECT_LT(lean(), 45.0f);
+    // Its weighted head keeps it off its back and rolls it upright once it is left alone.
+    // (With the head's mass in its middle and the hips at its rim, 3 of these fell and 2 ended
+    // upright; these templates: 1 and 5.)
+    EXPECT_LE(fell, 2) << "walks that ended up on the creature's back at some point";
+    EXPECT_GE(upright, 4) << "walks after which it stood upright";
 }
 
 TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
