@@ -15,7 +15,8 @@
 // With --record DIR, each trial's pointer input is written as DIR/<task>-<n>.input, replayable
 // with `quibo --headless --fps 50 --scene <DIR>/<task>-<n>.json ...` (the scene file is written
 // beside it, with the trial's save defaults).
-// QUIBO_FEEL_TRACE=1 prints the body's height, lean and head contact every frame; QUIBO_FEEL_STRIDE=
+// QUIBO_FEEL_TRACE=1 prints the body's height, lean, head contact and both legs' joint angles every
+// frame; QUIBO_FEEL_STRIDE=
 // "liftLo liftHi reachLo reachHi [moveLo moveHi]" changes the range of the walkers' strides.
 #include <unistd.h>
 
@@ -36,6 +37,8 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Pointer.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/HingeJoint2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -51,6 +54,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kStep = 0.02f;
+
+// How big a person's strides are: QUIBO_FEEL_STRIDE="liftLo liftHi reachLo reachHi [moveLo moveHi]"
+// (units; frames for each half of the stride's way).
+float liftLo = 0.3f, liftHi = 0.9f, reachLo = 0.2f, reachHi = 0.8f, moveLo = 6, moveHi = 15;
 
 float Lean(float degrees) {
     float a = std::fmod(degrees, 360.0f);
@@ -106,8 +113,16 @@ struct Session {
         ContactPoint2D touching[4];
         const int touch = head->GetContacts(touching, 4);
         if (touch > 0) ++down;
-        if (std::getenv("QUIBO_FEEL_TRACE"))
-            std::printf("trace %ld y %.2f lean %.0f touch %d\n", frame, Body().y, lean, touch);
+        if (std::getenv("QUIBO_FEEL_TRACE")) {
+            std::printf("trace %ld y %.2f lean %.0f touch %d", frame, Body().y, lean, touch);
+            for (int i = 0; i < 2; ++i)
+                if (Leg* leg = quibo->GetLeg(i))
+                    std::printf(" | leg%d hip %.0f knee %.0f foot %.2f,%.2f", i,
+                                leg->upperLegBody->GetComponent<HingeJoint2D>()->JointAngle(),
+                                leg->lowerLegBody->GetComponent<HingeJoint2D>()->JointAngle(),
+                                At(*leg->legPoint).x - Body().x, At(*leg->legPoint).y - Body().y);
+            std::printf("\n");
+        }
         if (lean > 100 && !fallen) ++falls;
         if (lean > 100) fallen = true;
         if (lean < 45) fallen = false;
@@ -153,15 +168,7 @@ struct Session {
     }
 };
 
-// How big a person's strides are: QUIBO_FEEL_STRIDE="liftLo liftHi reachLo reachHi [moveLo moveHi]"
-// (units; frames for each half of the stride's way).
-float liftLo = 0.3f, liftHi = 0.9f, reachLo = 0.2f, reachHi = 0.8f, moveLo = 6, moveHi = 15;
-
 float Uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
-
-struct Result {
-    std::vector<double> values;
-};
 
 // One person's walk to the right. Returns {distance, share leaning, falls, stands at the end}.
 std::vector<double> Walk(unsigned seed, const std::string& record) {
