@@ -16,8 +16,8 @@
 // with `quibo --headless --fps 50 --scene <DIR>/<task>-<n>.json ...` (the scene file is written
 // beside it, with the trial's save defaults).
 // QUIBO_FEEL_TRACE=1 prints the body's height, lean, head contact and both legs' joint angles every
-// frame; QUIBO_FEEL_STRIDE=
-// "liftLo liftHi reachLo reachHi [moveLo moveHi]" changes the range of the walkers' strides.
+// frame; QUIBO_FEEL_STRIDE="liftLo liftHi reachLo reachHi [moveLo moveHi]" changes the range of
+// the walkers' strides.
 #include <unistd.h>
 
 #include <algorithm>
