@@ -107,17 +107,19 @@ Routine Leg::Grow() {
 void Leg::SetCollisions(bool enable) {
     Rigidbody2D* quiboBody = _quiboBody.Get();
     if (!quiboBody) return;
-    Collider2D* upper = On<Collider2D>(upperLegBody);
-    Collider2D* lower = On<Collider2D>(lowerLegBody);
+    // Every collider of both segments (a shin carries its sole as well).
+    std::vector<Collider2D*> own;
+    for (Rigidbody2D* body : {upperLegBody.Get(), lowerLegBody.Get()})
+        if (body) body->GetObject().GetComponents(own);
     const bool ignore = !enable;
-    if (upper && lower) Physics2D::IgnoreCollision(*upper, *lower, ignore);
     std::vector<Collider2D*> colliders;
     quiboBody->GetObject().GetComponentsInChildren(colliders, false);
-    for (Collider2D* c : colliders) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (upper && c != upper) Physics2D::IgnoreCollision(*c, *upper, ignore);
-        if (lower && c != lower) Physics2D::IgnoreCollision(*c, *lower, ignore);
-    }
+    for (Collider2D* mine : own)
+        for (Collider2D* c : colliders) {
+            if (c == mine || !c->IsActiveAndEnabled()) continue;
+            if (&c->GetObject() == &mine->GetObject()) continue;  // a segment never hits itself
+            Physics2D::IgnoreCollision(*c, *mine, ignore);
+        }
 
     if (Enabled() && upperLegBody && lowerLegBody) {
         // Lay the segments back on their joints: a growing leg may have drifted while it was
