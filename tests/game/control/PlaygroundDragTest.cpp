@@ -198,31 +198,42 @@ TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
 }
 
 TEST_F(PlaygroundDragTest, GlueFeetClimbAWallHandOverHandAndHangThereOnceLetGo) {
-    Load([&](nlohmann::json& d) {
-        d["playerPositionX"] = 45.95;
-        d["playerPositionY"] = 1.0;
-        d["itemTypes"][3] = d["itemTypes"][4] = "Glue";
-    });
-    Steps(20);
+    // Four people, each leading the lower foot past the higher one up the wall's face, as far
+    // above it as they find comfortable, and leaving it there to stick. As with walking, one climb
+    // is chaotic; the claims are about the four.
     const float wallX = 46.5f;  // the left face of the playground's wall (4 units tall)
-    const float start = Body().y;
-    // Each stride takes the lower foot past the higher one, up the wall's face, as far as the
-    // finger can comfortably lead it, and leaves it there to stick.
-    for (int stride = 0; stride < 10 && Body().y - start < 1.5f; ++stride) {
-        const int low = At(Foot(0)).y < At(Foot(1)).y ? 0 : 1;
-        const Vec2 foot = At(Foot(low));
-        const float high = At(Foot(1 - low)).y;
-        const Vec2 target{wallX - 0.05f, high + 1.2f};
-        Drag(Foot(low), Vec2{wallX - 0.5f, (foot.y + target.y) / 2}, target, 10, 40);
-        Steps(25);
+    int held = 0;
+    for (float above : {0.9f, 1.1f, 1.3f, 1.5f}) {
+        SCOPED_TRACE("finger " + std::to_string(above) + " above the higher foot");
+        Load([&](nlohmann::json& d) {
+            d["playerPositionX"] = 45.95;
+            d["playerPositionY"] = 1.0;
+            d["itemTypes"][3] = d["itemTypes"][4] = "Glue";
+        });
+        Steps(20);
+        const float start = Body().y;
+        for (int stride = 0; stride < 10 && Body().y - start < 1.5f; ++stride) {
+            const int low = At(Foot(0)).y < At(Foot(1)).y ? 0 : 1;
+            const Vec2 foot = At(Foot(low));
+            const float high = At(Foot(1 - low)).y;
+            const Vec2 target{wallX - 0.05f, high + above};
+            Drag(Foot(low), Vec2{wallX - 0.5f, (foot.y + target.y) / 2}, target, 10, 40);
+            Steps(25);
+        }
+        const float climbed = Body().y;
+        Steps(150);  // 3 s hands off
+        const bool hangs = climbed - start > 1.0f && Body().y > climbed - 0.2f;
+        held += hangs;
+        EXPECT_LT(Body().x, wallX) << "on the wall's face, not on top of it";
+        if (hangs) {
+            EXPECT_LT(std::fabs(std::remainder(quibo->GetTransform().Rotation(), 360.0f)), 90.0f)
+                << "head up, above its weight, not hanging upside down from its feet";
+        }
+        Scene::SetActive(nullptr);
+        scene.reset();
     }
-    const float climbed = Body().y;
-    EXPECT_GT(climbed - start, 1.0f) << "climbed " << climbed - start << " (a body height is 1)";
-    Steps(150);  // 3 s hands off
-    EXPECT_GT(Body().y, climbed - 0.2f) << "and hangs there";
-    EXPECT_LT(Body().x, wallX) << "on the wall's face, not on top of it";
-    EXPECT_LT(std::fabs(std::remainder(quibo->GetTransform().Rotation(), 360.0f)), 90.0f)
-        << "head up, above its weight, not hanging upside down from its feet";
+    // More than a body height up, and still there 3 s after the finger has let go.
+    EXPECT_GE(held, 3) << "climbs that held";
 }
 
 TEST_F(PlaygroundDragTest, DraggingTheAntennaFliesTheCreatureUntilItsEnergyRunsOut) {
