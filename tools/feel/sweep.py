@@ -111,7 +111,7 @@ FILES = ("prefabs/Quibo.json", "prefabs/DragControl.json", "materials/QuiboLeg.j
 
 
 def write(variant, root):
-    """Writes the files a variant edits under `root`; returns nothing."""
+    """Writes the files a variant edits under `root` (only those it changes)."""
     files = {name: json.load(open(os.path.join(ASSETS, name))) for name in FILES}
     original = copy.deepcopy(files)
     table = knobs()
