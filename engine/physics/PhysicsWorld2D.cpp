@@ -3,16 +3,14 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <cstring>
 #include <cmath>
 #include <string>
 
-#include "engine/core/AssetPaths.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
@@ -172,11 +170,9 @@ struct SolverSettings {
 const SolverSettings& ProjectSolverSettings() {
     static const SolverSettings settings = [] {
         SolverSettings s;
-        std::ifstream in(AssetPaths::Resolve("project.json"));
         try {
-            const nlohmann::json j = nlohmann::json::parse(in);
-            if (j.contains("physics")) {
-                const nlohmann::json& p = j["physics"];
+            const nlohmann::json& p = ProjectSection("physics");
+            if (!p.is_null()) {
                 s.velocityIterations = std::clamp(p.value("velocityIterations", s.velocityIterations), 1, 100);
                 s.positionIterations = std::clamp(p.value("positionIterations", s.positionIterations), 1, 100);
                 s.subSteps = std::clamp(p.value("subSteps", s.subSteps), 1, 16);

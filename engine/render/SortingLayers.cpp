@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-
-#include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProjectSettings.h"
 
 namespace quibo {
 
@@ -14,10 +11,9 @@ std::vector<std::string>& SortingLayers::Storage() {
     // The project's list ("sortingLayers" in project.json) until a test sets its own.
     static std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        std::ifstream in(AssetPaths::Resolve("project.json"));
         try {
-            nlohmann::json j = nlohmann::json::parse(in);
-            if (j.contains("sortingLayers")) list = j["sortingLayers"].get<std::vector<std::string>>();
+            const nlohmann::json& section = ProjectSection("sortingLayers");
+            if (!section.is_null()) list = section.get<std::vector<std::string>>();
         } catch (const std::exception& e) {
             Log::Error(std::string("project.json: sortingLayers: ") + e.what());
         }
