@@ -59,12 +59,7 @@ constexpr float kStep = 0.02f;
 // (units; frames for each half of the stride's way).
 float liftLo = 0.3f, liftHi = 0.9f, reachLo = 0.2f, reachHi = 0.8f, moveLo = 6, moveHi = 15;
 
-float Lean(float degrees) {
-    float a = std::fmod(degrees, 360.0f);
-    if (a > 180) a -= 360;
-    if (a < -180) a += 360;
-    return std::fabs(a);
-}
+float Lean(float degrees) { return std::fabs(std::remainder(degrees, 360.0f)); }
 
 struct Session {
     std::unique_ptr<Scene> scene;
