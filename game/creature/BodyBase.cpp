@@ -1,7 +1,7 @@
 #include "game/creature/BodyBase.h"
 
 #include "engine/core/Scene.h"
-#include "game/creature/SaveSlots.h"
+#include "game/persistence/SaveSlots.h"
 
 namespace quibo {
 

@@ -3,8 +3,8 @@
 // record (itemTypes[bodyType]) in step with every change.
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/creature/BodyType.h"
-#include "game/creature/ItemType.h"
+#include "game/vocabulary/BodyType.h"
+#include "game/vocabulary/ItemType.h"
 
 namespace quibo {
 

@@ -1,6 +1,6 @@
 #include "game/creature/BodyPart.h"
 
-#include "game/creature/SaveSlots.h"
+#include "game/persistence/SaveSlots.h"
 
 namespace quibo {
 

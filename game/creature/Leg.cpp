@@ -11,7 +11,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/creature/Quibo.h"
-#include "game/creature/SaveSlots.h"
+#include "game/persistence/SaveSlots.h"
 #include "game/items/ItemBase.h"
 
 namespace quibo {

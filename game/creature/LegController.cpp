@@ -13,7 +13,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "game/creature/Antenna.h"
-#include "game/creature/GameNames.h"
+#include "game/vocabulary/GameNames.h"
 #include "game/creature/Leg.h"
 #include "game/creature/PlayerInput.h"
 #include "game/creature/Quibo.h"

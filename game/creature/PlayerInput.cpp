@@ -2,7 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/Pointer.h"
-#include "game/creature/GameNames.h"
+#include "game/vocabulary/GameNames.h"
 
 namespace quibo {
 

@@ -13,8 +13,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/creature/BodyType.h"
-#include "game/creature/ItemType.h"
+#include "game/vocabulary/BodyType.h"
+#include "game/vocabulary/ItemType.h"
 
 namespace quibo {
 

@@ -12,8 +12,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/Vec2.h"
-#include "game/creature/BodyType.h"
-#include "game/creature/ItemType.h"
+#include "game/vocabulary/BodyType.h"
+#include "game/vocabulary/ItemType.h"
 #include "game/creature/SpriteGroupObject.h"
 #include "game/hud/ButtonBase.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Sprite.h"
-#include "game/creature/ItemType.h"
+#include "game/vocabulary/ItemType.h"
 #include "game/creature/SpriteGroupObject.h"
 
 namespace quibo {

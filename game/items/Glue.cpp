@@ -11,7 +11,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/creature/GameNames.h"
+#include "game/vocabulary/GameNames.h"
 #include "game/creature/Leg.h"
 #include "game/creature/Quibo.h"
 #include "game/presentation/SoundPlayer.h"

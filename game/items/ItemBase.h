@@ -4,7 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/creature/ItemType.h"
+#include "game/vocabulary/ItemType.h"
 
 namespace quibo {
 

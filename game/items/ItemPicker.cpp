@@ -3,7 +3,7 @@
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
-#include "game/creature/SaveSlots.h"
+#include "game/persistence/SaveSlots.h"
 
 namespace quibo {
 

@@ -5,7 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/Vec2.h"
-#include "game/creature/ItemType.h"
+#include "game/vocabulary/ItemType.h"
 
 namespace quibo {
 

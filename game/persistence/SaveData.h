@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/creature/ItemType.h"
+#include "game/vocabulary/ItemType.h"
 
 namespace quibo {
 

@@ -5,8 +5,8 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "game/GameTypes.h"
-#include "game/creature/BodyType.h"
-#include "game/creature/ItemType.h"
+#include "game/vocabulary/BodyType.h"
+#include "game/vocabulary/ItemType.h"
 #include "game/creature/SpriteGroupObject.h"
 
 namespace quibo {

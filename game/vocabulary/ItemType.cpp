@@ -1,4 +1,4 @@
-#include "game/creature/ItemType.h"
+#include "game/vocabulary/ItemType.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "game/creature/BodyType.h"
+#include "game/vocabulary/BodyType.h"
 
 namespace quibo {
 
