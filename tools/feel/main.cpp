@@ -3,7 +3,7 @@
 // numbers for the current templates (or for edited copies put first on the asset path with
 // QUIBO_ASSET_DIR), so a change is judged over many walks instead of one lucky or unlucky run.
 //
-//   quibo-feel [walk|climb|all] [--trials N] [--seed S] [--record DIR] [--verbose]
+//   quibo-feel [walk|climb|standup|all] [--trials N] [--seed S] [--record DIR] [--verbose]
 //
 // Walk: pickers out of the way, the rear foot is lifted and put down past the front one, twelve
 // times; each person lifts higher or lower, reaches further or shorter and moves faster or slower,
@@ -12,6 +12,9 @@
 // stands upright at the end.
 // Climb: glue on both feet at the foot of the wall, the lower foot led past the higher one up the
 // wall's face. Scored: height gained, and whether it still hangs there 3 s after letting go.
+// Standup: a hand presses the creature's head onto the ground until it sits, and lets go; then one
+// upward lift of one foot. Scored: whether it stands on its feet, head up, a second later.
+// Every run ends with the goals the creature is held to, each marked met or missed.
 // With --record DIR, each trial's pointer input is written as DIR/<task>-<n>.input, replayable
 // with `quibo --headless --fps 50 --scene <DIR>/<task>-<n>.json ...` (the scene file is written
 // beside it, with the trial's save defaults).
@@ -21,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,87 +35,50 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/SceneFile.h"
-#include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/input/Pointer.h"
-#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/platform/DataPaths.h"
-#include "engine/platform/Screen.h"
-#include "engine/render/Camera.h"
-#include "game/GameTypes.h"
 #include "game/creature/Leg.h"
-#include "game/creature/LegController.h"
 #include "game/creature/Quibo.h"
-#include "game/persistence/SaveSystem.h"
+#include "tests/support/PlaygroundSession.h"
 
 using namespace quibo;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float kStep = 0.02f;
-
 // How big a person's strides are: QUIBO_FEEL_STRIDE="liftLo liftHi reachLo reachHi [moveLo moveHi]"
 // (units; frames for each half of the stride's way).
 float liftLo = 0.3f, liftHi = 0.9f, reachLo = 0.2f, reachHi = 0.8f, moveLo = 6, moveHi = 15;
 
-float Lean(float degrees) { return std::fabs(std::remainder(degrees, 360.0f)); }
-
-struct Session {
-    std::unique_ptr<Scene> scene;
-    Quibo* quibo = nullptr;
-    long frame = 0;
-    FILE* record = nullptr;
-    std::mt19937 rng;
-    float tremor = 0;
-    // Lean statistics over every frame of the session after settling.
+// One person's session at the playground, with the statistics the tool scores over every frame
+// after the creature has settled.
+struct Session : PlaygroundSession {
     long frames = 0, leaning = 0, falls = 0, down = 0, pickups = 0;
-    Collider2D* head = nullptr;
     bool fallen = false;
 
-    Session(const std::function<void(nlohmann::json&)>& edit, unsigned seed, const std::string& recordBase)
-        : rng(seed) {
-        const std::string path = AssetPaths::Resolve("scenes/Playground.json");
-        nlohmann::json data = SceneFile::ReadJson(path);
-        for (auto& o : data["objects"])
-            if (o.value("name", "") == "SaveManager") edit(o["components"][0]["defaultSaveData"]);
+    Session(const Edit& edit, unsigned seed, const std::string& recordBase) {
+        rng.seed(seed);
+        Load(edit);
         if (!recordBase.empty()) {
-            std::ofstream(recordBase + ".json") << data.dump(1);
-            record = std::fopen((recordBase + ".input").c_str(), "w");
+            std::ofstream(recordBase + ".json") << SceneData().dump(1);
+            Record(recordBase + ".input");
         }
-        scene = SceneFile::Build(data, path, "Playground");
-        Scene::SetActive(scene.get());
-        SceneFile::Activate(*scene);
-        quibo = scene->FindObjectOfType<Quibo>();
-        head = quibo->GetObject().GetComponent<CircleCollider2D>();
-        for (int i = 0; i < 60; ++i) Frame();  // settle on the ground
+        onFrame = [this] { Measure(); };
+        Steps(60);  // settle on the ground
         frames = leaning = falls = down = 0;
     }
-    ~Session() {
-        if (record) std::fclose(record);
-        Pointer::Reset();
-        Scene::SetActive(nullptr);
-        scene.reset();
-    }
-    void Frame(const std::function<void()>& events = {}) {
-        Pointer::BeginFrame();
-        if (events) events();
-        scene->Frame(kStep, kStep);
-        ++frame;
-        const float lean = Lean(quibo->GetTransform().Rotation());
+    void Measure() {
+        const float lean = Lean();
+        const bool touch = HeadDown();
         ++frames;
         if (lean > 60) ++leaning;
-        ContactPoint2D touching[4];
-        const int touch = head->GetContacts(touching, 4);
-        if (touch > 0) ++down;
+        if (touch) ++down;
         if (std::getenv("QUIBO_FEEL_TRACE")) {
-            std::printf("trace %ld y %.2f lean %.0f touch %d", frame, Body().y, lean, touch);
+            std::printf("trace %ld y %.2f lean %.0f touch %d", FrameCount(), Body().y, lean, touch ? 1 : 0);
             for (int i = 0; i < 2; ++i)
-                if (Leg* leg = quibo->GetLeg(i))
+                if (Leg* leg = LegAt(i))
                     std::printf(" | leg%d hip %.0f knee %.0f foot %.2f,%.2f", i,
                                 leg->upperLegBody->GetComponent<HingeJoint2D>()->JointAngle(),
                                 leg->lowerLegBody->GetComponent<HingeJoint2D>()->JointAngle(),
@@ -121,45 +88,6 @@ struct Session {
         if (lean > 100 && !fallen) ++falls;
         if (lean > 100) fallen = true;
         if (lean < 45) fallen = false;
-    }
-    bool Sitting() const {
-        ContactPoint2D touching[4];
-        return head->GetContacts(touching, 4) > 0;
-    }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    Vec2 Screen(Vec2 world) const { return Camera::Main()->WorldToScreenPoint(Vec3(world)).XY(); }
-    void Event(const char* kind, Vec2 world, void (*apply)(Vec2)) {
-        std::uniform_real_distribution<float> shake(-tremor, tremor);
-        const Vec2 p = Screen(world + Vec2{shake(rng), shake(rng)});
-        apply(p);
-        if (record) std::fprintf(record, "%ld %s %.1f %.1f\n", frame, kind, p.x, p.y);
-    }
-    void Down(Vec2 w) { Event("down", w, [](Vec2 p) { Pointer::Press(Pointer::Primary, p); }); }
-    void To(Vec2 w) { Event("move", w, [](Vec2 p) { Pointer::Move(p); }); }
-    void Up(Vec2 w) { Event("up", w, [](Vec2 p) { Pointer::Release(Pointer::Primary, p); }); }
-
-    static Vec2 At(const Object& o) { return o.GetTransform().Position().XY(); }
-    Vec2 Body() const { return At(quibo->GetObject()); }
-    Object& Foot(int i) const { return *quibo->GetLeg(i)->legPoint; }
-
-    // Presses on `grab`, leads it through `via` to `target` in `moveFrames` each way, holds until
-    // the foot is there (at most `holdFrames`) and lets go.
-    void Drag(Object& grab, Vec2 via, Vec2 target, int moveFrames, int holdFrames) {
-        const Vec2 start = At(grab);
-        Frame([&] { Down(start); });
-        for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(start + (via - start) * (float(i) / moveFrames)); });
-        for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(via + (target - via) * (float(i) / moveFrames)); });
-        // Held while the foot is still on its way, as a person watching it would; one that has
-        // stopped short (out of reach) is let go rather than hauled on.
-        Vec2 last = At(grab);
-        for (int i = 0; i < holdFrames && (At(grab) - target).Length() > 0.2f; ++i) {
-            Frame([&] { To(target); });
-            if (i >= 3 && (At(grab) - last).Length() < 0.01f) break;
-            last = At(grab);
-        }
-        Frame([&] { Up(target); });
     }
 };
 
@@ -180,7 +108,7 @@ std::vector<double> Walk(unsigned seed, const std::string& record) {
         const int rear = s.At(s.Foot(0)).x < s.At(s.Foot(1)).x ? 0 : 1;
         const Vec2 foot = s.At(s.Foot(rear));
         const Vec2 front = s.At(s.Foot(1 - rear));
-        if (s.Sitting()) {
+        if (s.HeadDown()) {
             // Sat down: it is picked up by the front foot and set down on its feet again.
             const Vec2 f = s.At(s.Foot(1 - rear));
             s.Drag(s.Foot(1 - rear), f + Vec2{0.2f, 1.2f}, f + Vec2{0.4f, 0.6f}, move, 10);
@@ -192,7 +120,7 @@ std::vector<double> Walk(unsigned seed, const std::string& record) {
         s.Steps(pause);
     }
     s.Steps(50);
-    const bool stands = Lean(s.quibo->GetTransform().Rotation()) < 45;
+    const bool stands = s.Lean() < 45;
     return {s.Body().x - x0, double(s.leaning) / s.frames, double(s.down) / s.frames, double(s.falls),
             stands ? 1.0 : 0.0, double(s.pickups)};
 }
@@ -223,69 +151,171 @@ std::vector<double> Climb(unsigned seed, const std::string& record) {
     const float climbed = s.Body().y - y0;
     s.Steps(150);
     const bool holds = climbed > 1.0f && s.Body().y - y0 > climbed - 0.2f && s.Body().x < wallX;
-    return {climbed, holds ? 1.0 : 0.0, Lean(s.quibo->GetTransform().Rotation())};
+    return {climbed, holds ? 1.0 : 0.0, s.Lean()};
 }
 
-void Report(const char* task, const std::vector<const char*>& names, const std::vector<std::vector<double>>& rows) {
+// One person sets a sitting creature back on its feet. It is sat down by a hand pressing its
+// head onto the ground (three times its weight, until the head has touched for a fifth of a
+// second) and let go; then the person lifts one foot once, straight up or a little to a side,
+// and lets go. Returns {stands a second later, lean then}.
+std::vector<double> StandUp(unsigned seed, const std::string& record) {
+    Session s([](nlohmann::json& d) {
+        for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
+    }, seed, record);
+    const int which = Uniform(s.rng, 0, 1) < 0.5f ? 0 : 1;
+    const float lift = Uniform(s.rng, 0.8f, 1.6f);
+    const float side = Uniform(s.rng, -0.4f, 0.4f);
+    const int move = static_cast<int>(Uniform(s.rng, 6, 15));
+    const int wait = static_cast<int>(Uniform(s.rng, 10, 40));
+    s.tremor = Uniform(s.rng, 0, 0.05f);
+    auto* body = s.GetQuibo()->GetObject().GetComponent<Rigidbody2D>();
+    float weight = 0;
+    std::vector<Rigidbody2D*> bodies;
+    s.GetQuibo()->GetObject().GetComponentsInChildren(bodies);
+    for (Rigidbody2D* b : bodies) weight += b->mass * 9.81f;
+    for (int touched = 0, i = 0; touched < 10 && i < 200; ++i) {
+        body->AddForce(Vec2{0, -3 * weight});
+        s.Frame();
+        touched = s.HeadDown() ? touched + 1 : 0;
+    }
+    const bool sat = s.HeadDown();
+    s.Steps(wait);  // a moment to look at it before reaching for a foot
+    const Vec2 foot = s.At(s.Foot(which));
+    s.Drag(s.Foot(which), foot + Vec2{side * 0.5f, lift * 0.5f}, foot + Vec2{side, lift}, move, 10);
+    s.Steps(50);
+    const bool stands = sat && s.Lean() < 45 && !s.HeadDown() && s.At(s.Foot(0)).y < s.Body().y - 0.3f &&
+                        s.At(s.Foot(1)).y < s.Body().y - 0.3f;
+    return {stands ? 1.0 : 0.0, s.Lean()};
+}
+
+// Prints the spread of each measure over the trials and returns the means.
+std::vector<double> Report(const char* task, const std::vector<const char*>& names,
+                           const std::vector<std::vector<double>>& rows) {
     std::printf("%s (%zu trials):", task, rows.size());
+    std::vector<double> means;
     for (size_t k = 0; k < names.size(); ++k) {
         std::vector<double> v;
         for (const auto& r : rows) v.push_back(r[k]);
         std::sort(v.begin(), v.end());
         double sum = 0;
         for (double x : v) sum += x;
-        std::printf("  %s mean %.3f (min %.2f, median %.2f)", names[k], sum / v.size(), v.front(), v[v.size() / 2]);
+        means.push_back(sum / v.size());
+        std::printf("  %s mean %.3f (min %.2f, median %.2f)", names[k], means.back(), v.front(), v[v.size() / 2]);
     }
     std::printf("\n");
+    return means;
 }
+
+// Reads a whole decimal number in [lo, hi]; false for anything else (empty, trailing text, out
+// of range).
+bool ParseCount(const char* text, long lo, long hi, long& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+constexpr const char* kUsage =
+    "usage: quibo-feel [walk|climb|standup|all] [--trials N] [--seed S] [--record DIR] [--verbose]\n"
+    "  Plays the playground as N slightly different people would (default 12) and prints how the\n"
+    "  creature behaves in their hands, then the goals it is held to, each met or missed.\n"
+    "  --trials N    people per task, 1 to 100000\n"
+    "  --seed S      first seed of the people drawn (0 to 4294967), default 1\n"
+    "  --record DIR  write each trial as DIR/<task>-<n>.json (scene) and .input (pointer script)\n"
+    "  --verbose     every trial's figures, and the game's log\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string task = "all", recordDir;
-    int trials = 12;
-    unsigned seed = 1;
+    long trials = 12, seed = 1;
     bool verbose = false;
+    auto bad = [](const std::string& what) {
+        std::fprintf(stderr, "quibo-feel: %s\n%s", what.c_str(), kUsage);
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--trials" && i + 1 < argc) trials = std::atoi(argv[++i]);
-        else if (a == "--seed" && i + 1 < argc) seed = static_cast<unsigned>(std::atoi(argv[++i]));
-        else if (a == "--record" && i + 1 < argc) recordDir = argv[++i];
-        else if (a == "--verbose") verbose = true;
-        else if (a == "walk" || a == "climb" || a == "all") task = a;
-        else {
-            std::fprintf(stderr, "usage: quibo-feel [walk|climb|all] [--trials N] [--seed S] [--record DIR] [--verbose]\n");
-            return 2;
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--trials") {
+            if (!ParseCount(value, 1, 100000, trials))
+                return bad("--trials needs a whole number from 1 to 100000, got " + std::string(value ? value : "nothing"));
+            ++i;
+        } else if (a == "--seed") {
+            // Seeds of the trials are seed * 1000 + n: kept within an unsigned 32-bit number.
+            if (!ParseCount(value, 0, 4294967, seed))
+                return bad("--seed needs a whole number from 0 to 4294967, got " + std::string(value ? value : "nothing"));
+            ++i;
+        } else if (a == "--record") {
+            if (!value || !*value) return bad("--record needs a directory");
+            recordDir = argv[++i];
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else if (a == "walk" || a == "climb" || a == "standup" || a == "all") {
+            task = a;
+        } else {
+            return bad("unknown argument " + a);
         }
     }
     Log::SetConsole(verbose);
     if (const char* stride = std::getenv("QUIBO_FEEL_STRIDE"))
         std::sscanf(stride, "%f %f %f %f %f %f", &liftLo, &liftHi, &reachLo, &reachHi, &moveLo, &moveHi);
-    RegisterGameTypes();
-    const fs::path data = fs::temp_directory_path() / ("quibo-feel-" + std::to_string(::getpid()));
-    DataPaths::SetDataDirOverride(data.string());
-    SaveSystem::ResetPaths();
-    Screen::SetSize(1280, 720);
-    if (!recordDir.empty()) fs::create_directories(recordDir);
-    auto base = [&](const char* name, int n) {
+    TemporaryDataDir data("quibo-feel");
+    if (!recordDir.empty()) {
+        std::error_code error;
+        fs::create_directories(recordDir, error);
+        if (error || !fs::is_directory(recordDir)) {
+            std::fprintf(stderr, "quibo-feel: cannot make the directory %s\n", recordDir.c_str());
+            return 1;
+        }
+    }
+    auto base = [&](const char* name, long n) {
         return recordDir.empty() ? std::string() : recordDir + "/" + name + "-" + std::to_string(n);
     };
     auto run = [&](const char* name, auto play, const std::vector<const char*>& names) {
         std::vector<std::vector<double>> rows;
-        for (int n = 0; n < trials; ++n) {
-            fs::remove_all(data);
-            rows.push_back(play(seed * 1000 + n, base(name, n)));
+        for (long n = 0; n < trials; ++n) {
+            data.Clear();
+            rows.push_back(play(static_cast<unsigned>(seed * 1000 + n), base(name, n)));
             if (verbose) {
-                std::printf("%s %d:", name, n);
+                std::printf("%s %ld:", name, n);
                 for (size_t k = 0; k < names.size(); ++k) std::printf(" %s %.3f", names[k], rows.back()[k]);
                 std::printf("\n");
             }
         }
-        Report(name, names, rows);
+        return std::make_pair(rows, Report(name, names, rows));
     };
-    if (task == "walk" || task == "all") run("walk", Walk, {"distance", "leaning", "down", "falls", "stands", "pickups"});
-    if (task == "climb" || task == "all") run("climb", Climb, {"climbed", "holds", "hangLean"});
-    fs::remove_all(data);
-    DataPaths::SetDataDirOverride("");
+    struct Goal {
+        const char* what;
+        double value;
+        bool met;
+    };
+    std::vector<Goal> goals;
+    if (task == "walk" || task == "all") {
+        auto [rows, m] = run("walk", Walk, {"distance", "leaning", "down", "falls", "stands", "pickups"});
+        goals.push_back({"head on the ground, share of a walk's frames <= 0.10", m[2], m[2] <= 0.10});
+        goals.push_back({"falls per walk <= 0.05", m[3], m[3] <= 0.05});
+        goals.push_back({"walks that end upright >= 0.95", m[4], m[4] >= 0.95});
+    }
+    if (task == "climb" || task == "all") {
+        auto [rows, m] = run("climb", Climb, {"climbed", "holds", "hangLean"});
+        goals.push_back({"climbs that hold >= 0.95", m[1], m[1] >= 0.95});
+        double worst = 0;
+        for (const auto& r : rows)
+            if (r[1] > 0) worst = std::max(worst, r[2]);
+        goals.push_back({"every climb that holds hangs head up (lean < 90)", worst, worst < 90});
+    }
+    if (task == "standup" || task == "all") {
+        auto [rows, m] = run("standup", StandUp, {"stands", "lean"});
+        goals.push_back({"a sitting creature stood up by one lift of a foot >= 0.90", m[0], m[0] >= 0.90});
+    }
+    std::printf("goals:\n");
+    for (const Goal& g : goals) std::printf("  %-6s %-58s %.3f\n", g.met ? "met" : "MISSED", g.what, g.value);
     return 0;
 }

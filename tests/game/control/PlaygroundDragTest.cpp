@@ -19,6 +19,7 @@
 #include "game/items/Glue.h"
 #include "game/persistence/SaveSystem.h"
 #include "tests/game/control/ControlFixture.h"
+#include "tests/support/PlaygroundSession.h"
 
 namespace quibo::testing {
 namespace {
@@ -26,92 +27,39 @@ namespace {
 namespace fs = std::filesystem;
 
 struct PlaygroundDragTest : ::testing::Test {
-    static constexpr float kStep = 0.02f;
-    fs::path dir;
-    std::unique_ptr<Scene> scene;
+    static constexpr float kStep = PlaygroundSession::kStep;
+    TemporaryDataDir data{"quibo-playground-drag"};
+    PlaygroundSession s;
     Quibo* quibo = nullptr;
     LegController* control = nullptr;
 
-    void SetUp() override {
-        RegisterGameTypes();
-        dir = fs::temp_directory_path() / ("quibo-playground-drag-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        DataPaths::SetDataDirOverride(dir.string());
-        SaveSystem::ResetPaths();
-        Screen::SetSize(1280, 720);
-        Pointer::Reset();
-    }
-    void TearDown() override {
-        if (_record) std::fclose(_record);
-        Pointer::Reset();
-        Scene::SetActive(nullptr);
-        scene.reset();
-        DataPaths::SetDataDirOverride("");
-        SaveSystem::ResetPaths();
-        fs::remove_all(dir);
-    }
     // The playground with the save record's defaults changed by `edit` (a new game there).
-    void Load(const std::function<void(nlohmann::json&)>& edit) {
-        const std::string path = AssetPaths::Resolve("scenes/Playground.json");
-        nlohmann::json data = SceneFile::ReadJson(path);
-        for (auto& o : data["objects"])
-            if (o.value("name", "") == "SaveManager") edit(o["components"][0]["defaultSaveData"]);
-        scene = SceneFile::Build(data, path, "Playground");
-        Scene::SetActive(scene.get());
-        SceneFile::Activate(*scene);
-        quibo = scene->FindObjectOfType<Quibo>();
-        control = scene->FindObjectOfType<LegController>();
-        ASSERT_NE(quibo, nullptr);
+    // QUIBO_RECORD_DRAGS=FILE writes the pointer as an input script, so a run can be replayed
+    // and looked at with the headless runner (--fps 50).
+    void Load(const PlaygroundSession::Edit& edit) {
+        data.Clear();
+        ASSERT_TRUE(s.Load(edit));
+        quibo = s.GetQuibo();
+        control = s.Control();
         ASSERT_NE(control, nullptr);
-        if (const char* path = std::getenv("QUIBO_RECORD_DRAGS")) _record = std::fopen(path, "w");
+        if (const char* path = std::getenv("QUIBO_RECORD_DRAGS")) s.Record(path);
         Steps(60);  // settle on the ground; the wing clip ends
     }
-    void Frame(const std::function<void()>& events = {}) {
-        Pointer::BeginFrame();
-        if (events) events();
-        scene->Frame(kStep, kStep);
-        ++_frame;
-    }
-    // The pointer, also written as an input script when QUIBO_RECORD_DRAGS names a file, so a
-    // run can be replayed and looked at with the headless runner (--fps 50).
-    void Down(Vec2 world) { Event("down", world, [](Vec2 p) { Pointer::Press(Pointer::Primary, p); }); }
-    void To(Vec2 world) { Event("move", world, [](Vec2 p) { Pointer::Move(p); }); }
-    void Up(Vec2 world) { Event("up", world, [](Vec2 p) { Pointer::Release(Pointer::Primary, p); }); }
-    template <class F>
-    void Event(const char* kind, Vec2 world, F apply) {
-        const Vec2 p = Screen(world);
-        apply(p);
-        if (_record) std::fprintf(_record, "%ld %s %.1f %.1f\n", _frame, kind, p.x, p.y);
-    }
-    long _frame = 0;
-    FILE* _record = nullptr;
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-    Vec2 Screen(Vec2 world) const { return Camera::Main()->WorldToScreenPoint(Vec3(world)).XY(); }
-    Vec2 At(const Object& o) const { return o.GetTransform().Position().XY(); }
-    Vec2 Body() const { return At(quibo->GetObject()); }
-
-    /// Presses on `grab`, moves the finger through `via` to `target` (world points, as the eye
-    /// tracks them), `moveFrames` for each leg of the way, holds `holdFrames` and lets go.
+    void Unload() { s.Unload(); }
+    void Frame(const std::function<void()>& events = {}) { s.Frame(events); }
+    void Steps(int n) { s.Steps(n); }
+    void Down(Vec2 world) { s.Down(world); }
+    void To(Vec2 world) { s.To(world); }
+    void Up(Vec2 world) { s.Up(world); }
+    Vec2 Screen(Vec2 world) const { return s.Screen(world); }
+    Vec2 At(const Object& o) const { return PlaygroundSession::At(o); }
+    Vec2 Body() const { return s.Body(); }
     void Drag(const Object& grab, Vec2 via, Vec2 target, int moveFrames, int holdFrames) {
-        const Vec2 start = At(grab);
-        Frame([&] { Down(start); });
-        for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(start + (via - start) * (float(i) / moveFrames)); });
-        for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(via + (target - via) * (float(i) / moveFrames)); });
-        // Held until the foot gets there, as a person watching it would; a walker lets go of a
-        // foot that has stopped short (out of reach) rather than haul on it.
-        Vec2 last = At(grab);
-        for (int i = 0; i < holdFrames && (At(grab) - target).Length() > 0.2f; ++i) {
-            Frame([&] { To(target); });
-            if (letGoWhenStopped && i >= 3 && (At(grab) - last).Length() < 0.01f) break;
-            last = At(grab);
-        }
-        Frame([&] { Up(target); });
+        s.Drag(grab, via, target, moveFrames, holdFrames, letGoWhenStopped);
     }
     bool letGoWhenStopped = false;
-    Leg* LegAt(int i) const { return quibo->GetLeg(i); }
-    Object& Foot(int i) const { return *LegAt(i)->legPoint; }
+    Leg* LegAt(int i) const { return s.LegAt(i); }
+    Object& Foot(int i) const { return s.Foot(i); }
 };
 
 TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCreatureAndItStaysUpright) {
@@ -132,11 +80,8 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
             for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
         });
         const Vec2 start = Body();
-        auto lean = [&] { return std::fabs(std::remainder(quibo->GetTransform().Rotation(), 360.0f)); };
-        auto sitting = [&] {
-            ContactPoint2D touching[4];
-            return quibo->GetObject().GetComponent<CircleCollider2D>()->GetContacts(touching, 4) > 0;
-        };
+        auto lean = [&] { return s.Lean(); };
+        auto sitting = [&] { return s.HeadDown(); };
         float worstLean = 0;
         letGoWhenStopped = true;
         for (int stride = 0; stride < 10; ++stride) {
@@ -157,8 +102,7 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
         Steps(50);
         fell += worstLean > 100;
         upright += lean() < 45;
-        Scene::SetActive(nullptr);
-        scene.reset();
+        Unload();
     }
     // Its weighted head keeps it off its back and rolls it upright once it is left alone.
     // (With the head's mass in its middle and the hips at its rim, 3 of these fell and 2 ended
@@ -192,8 +136,7 @@ TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
         } else {
             EXPECT_LT(At(Foot(0)).y, gluedFootY - 0.3f) << "without glue the foot ends lower";
         }
-        Scene::SetActive(nullptr);
-        scene.reset();
+        Unload();
     }
 }
 
@@ -229,8 +172,7 @@ TEST_F(PlaygroundDragTest, GlueFeetClimbAWallHandOverHandAndHangThereOnceLetGo) 
             EXPECT_LT(std::fabs(std::remainder(quibo->GetTransform().Rotation(), 360.0f)), 90.0f)
                 << "head up, above its weight, not hanging upside down from its feet";
         }
-        Scene::SetActive(nullptr);
-        scene.reset();
+        Unload();
     }
     // More than a body height up, and still there 3 s after the finger has let go.
     EXPECT_GE(held, 3) << "climbs that held";
@@ -285,7 +227,7 @@ TEST_F(PlaygroundDragTest, WingsOnTheLegsSlowAFallAndLetTheCreatureDriftWhereItI
         quibo->SetPause(false);
         Steps(2);
         const float x0 = Body().x;
-        const double t0 = scene->Time().time;
+        const double t0 = s.GetScene().Time().time;
         Frame([&] { Down(At(Foot(1))); });
         int frames = 0;
         while (quibo->ContactCount() == 0 && frames < 500) {
@@ -293,10 +235,9 @@ TEST_F(PlaygroundDragTest, WingsOnTheLegsSlowAFallAndLetTheCreatureDriftWhereItI
             ++frames;
         }
         Frame([&] { Up(At(Foot(1))); });
-        seconds = static_cast<float>(scene->Time().time - t0);
+        seconds = static_cast<float>(s.GetScene().Time().time - t0);
         drift = Body().x - x0;
-        Scene::SetActive(nullptr);
-        scene.reset();
+        Unload();
     };
     float bare = 0, bareDrift = 0, winged = 0, wingedDrift = 0;
     fall(false, bare, bareDrift);

@@ -31,6 +31,7 @@
 #include "game/persistence/SaveManager.h"
 #include "game/persistence/SaveSystem.h"
 #include "game/world/SaveFlag.h"
+#include "tests/support/PlaygroundSession.h"
 
 namespace quibo {
 namespace {
@@ -41,59 +42,29 @@ constexpr std::size_t Slot(BodyType b) { return static_cast<std::size_t>(b); }
 constexpr int kGluePickerId = 4;  // "GluePicker" in the playground
 
 struct RoadOfOnePickupTest : ::testing::Test {
-    fs::path dir;
-    std::unique_ptr<Scene> scene;
+    TemporaryDataDir data{"quibo-road"};
+    PlaygroundSession session;
+    Scene* scene = nullptr;
     Quibo* quibo = nullptr;
 
     void SetUp() override {
-        RegisterGameTypes();
-        dir = fs::temp_directory_path() / ("quibo-road-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        DataPaths::SetDataDirOverride(dir.string());
-        SaveSystem::ResetPaths();
         SaveFlag::SetLastID(-1);
-        Screen::SetSize(1280, 720);
-        Pointer::Reset();
         Pointer::Move({-100, -100});
     }
     void TearDown() override {
-        Pointer::Reset();
-        Scene::SetActive(nullptr);
-        scene.reset();
-        DataPaths::SetDataDirOverride("");
-        SaveSystem::ResetPaths();
+        session.Unload();
         SaveFlag::SetLastID(-1);
-        fs::remove_all(dir);
     }
 
     /// The playground as shipped, its level defaults changed by `edit` when given (they only
     /// matter while no slot file exists).
-    void Load(const std::function<void(nlohmann::json&)>& edit = {}) {
-        Scene::SetActive(nullptr);
-        scene.reset();
-        const std::string path = AssetPaths::Resolve("scenes/Playground.json");
-        nlohmann::json data = SceneFile::ReadJson(path);
-        if (edit)
-            for (auto& o : data["objects"])
-                if (o.value("name", "") == "SaveManager") edit(o["components"][0]["defaultSaveData"]);
-        scene = SceneFile::Build(data, path, "Playground");
-        Scene::SetActive(scene.get());
-        SceneFile::Activate(*scene);
-        quibo = scene->FindObjectOfType<Quibo>();
-        ASSERT_NE(quibo, nullptr);
+    void Load(const PlaygroundSession::Edit& edit = {}) {
+        ASSERT_TRUE(session.Load(edit));
+        scene = &session.GetScene();
+        quibo = session.GetQuibo();
     }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            Pointer::BeginFrame();
-            scene->Frame(0.02f, 0.02f);
-        }
-    }
-    void Frame(const std::function<void()>& event) {
-        Pointer::BeginFrame();
-        event();
-        scene->Frame(0.02f, 0.02f);
-    }
+    void Step(int frames = 1) { session.Steps(frames); }
+    void Frame(const std::function<void()>& event) { session.Frame(event); }
     Vec2 CentreOf(const std::string& path) {
         Object* o = scene->Find(path);
         EXPECT_NE(o, nullptr) << path;

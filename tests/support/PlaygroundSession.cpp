@@ -1,0 +1,153 @@
+#include "tests/support/PlaygroundSession.h"
+
+#include <unistd.h>
+
+#include <cmath>
+
+#include "engine/assets/SceneFile.h"
+#include "engine/core/AssetPaths.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Pointer.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/ContactPoint2D.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "game/GameTypes.h"
+#include "game/creature/Leg.h"
+#include "game/creature/LegController.h"
+#include "game/creature/Quibo.h"
+#include "game/persistence/SaveSystem.h"
+
+namespace quibo {
+
+namespace fs = std::filesystem;
+
+TemporaryDataDir::TemporaryDataDir(const std::string& name)
+    : _path(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(_path);
+    fs::create_directories(_path);
+    DataPaths::SetDataDirOverride(_path.string());
+    SaveSystem::ResetPaths();
+}
+
+TemporaryDataDir::~TemporaryDataDir() {
+    DataPaths::SetDataDirOverride("");
+    SaveSystem::ResetPaths();
+    std::error_code ignored;
+    fs::remove_all(_path, ignored);
+}
+
+void TemporaryDataDir::Clear() {
+    fs::remove_all(_path);
+    fs::create_directories(_path);
+}
+
+PlaygroundSession::PlaygroundSession(int width, int height) {
+    RegisterGameTypes();
+    Screen::SetSize(width, height);
+    Pointer::Reset();
+}
+
+PlaygroundSession::~PlaygroundSession() {
+    Record("");
+    Unload();
+}
+
+bool PlaygroundSession::Load(const Edit& edit, const std::string& scenePath) {
+    Unload();
+    const std::string path = AssetPaths::Resolve(scenePath);
+    _data = SceneFile::ReadJson(path);
+    if (edit && _data.contains("objects"))
+        for (auto& o : _data["objects"])
+            if (o.value("name", "") == "SaveManager") edit(o["components"][0]["defaultSaveData"]);
+    _scene = SceneFile::Build(_data, path, fs::path(scenePath).stem().string());
+    if (!_scene) return false;
+    Scene::SetActive(_scene.get());
+    SceneFile::Activate(*_scene);
+    _quibo = _scene->FindObjectOfType<Quibo>();
+    _control = _scene->FindObjectOfType<LegController>();
+    _frame = 0;
+    return _quibo != nullptr;
+}
+
+void PlaygroundSession::Unload() {
+    Pointer::Reset();
+    if (_scene && Scene::Active() == _scene.get()) Scene::SetActive(nullptr);
+    _scene.reset();
+    _quibo = nullptr;
+    _control = nullptr;
+}
+
+void PlaygroundSession::Record(const std::string& inputPath) {
+    if (_record) std::fclose(_record);
+    _record = inputPath.empty() ? nullptr : std::fopen(inputPath.c_str(), "w");
+}
+
+void PlaygroundSession::Frame(const std::function<void()>& events) {
+    Pointer::BeginFrame();
+    if (events) events();
+    _scene->Frame(kStep, kStep);
+    ++_frame;
+    if (onFrame) onFrame();
+}
+
+void PlaygroundSession::Steps(int frames) {
+    for (int i = 0; i < frames; ++i) Frame();
+}
+
+void PlaygroundSession::Event(const char* kind, Vec2 world, void (*apply)(Vec2)) {
+    if (tremor > 0) {
+        std::uniform_real_distribution<float> shake(-tremor, tremor);
+        world = world + Vec2{shake(rng), shake(rng)};
+    }
+    const Vec2 p = Screen(world);
+    apply(p);
+    // Events of frame F are applied before frame F runs: the frame about to run is _frame.
+    if (_record) std::fprintf(_record, "%ld %s %.1f %.1f\n", _frame, kind, p.x, p.y);
+}
+
+void PlaygroundSession::Down(Vec2 world) {
+    Event("down", world, [](Vec2 p) { Pointer::Press(Pointer::Primary, p); });
+}
+void PlaygroundSession::To(Vec2 world) {
+    Event("move", world, [](Vec2 p) { Pointer::Move(p); });
+}
+void PlaygroundSession::Up(Vec2 world) {
+    Event("up", world, [](Vec2 p) { Pointer::Release(Pointer::Primary, p); });
+}
+
+void PlaygroundSession::Drag(const Object& grab, Vec2 via, Vec2 target, int moveFrames, int holdFrames,
+                             bool letGoWhenStopped) {
+    const Vec2 start = At(grab);
+    Frame([&] { Down(start); });
+    for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(start + (via - start) * (float(i) / moveFrames)); });
+    for (int i = 1; i <= moveFrames; ++i) Frame([&] { To(via + (target - via) * (float(i) / moveFrames)); });
+    Vec2 last = At(grab);
+    for (int i = 0; i < holdFrames && (At(grab) - target).Length() > 0.2f; ++i) {
+        Frame([&] { To(target); });
+        if (letGoWhenStopped && i >= 3 && (At(grab) - last).Length() < 0.01f) break;
+        last = At(grab);
+    }
+    Frame([&] { Up(target); });
+}
+
+Vec2 PlaygroundSession::Screen(Vec2 world) const { return Camera::Main()->WorldToScreenPoint(Vec3(world)).XY(); }
+
+Vec2 PlaygroundSession::At(const Object& o) { return o.GetTransform().Position().XY(); }
+
+Vec2 PlaygroundSession::Body() const { return At(_quibo->GetObject()); }
+
+Leg* PlaygroundSession::LegAt(int i) const { return _quibo->GetLeg(i); }
+
+Object& PlaygroundSession::Foot(int i) const { return *LegAt(i)->legPoint; }
+
+float PlaygroundSession::Lean() const { return std::fabs(std::remainder(_quibo->GetTransform().Rotation(), 360.0f)); }
+
+bool PlaygroundSession::HeadDown() const {
+    ContactPoint2D touching[4];
+    const auto* head = _quibo->GetObject().GetComponent<CircleCollider2D>();
+    return head && head->GetContacts(touching, 4) > 0;
+}
+
+}  // namespace quibo
