@@ -48,6 +48,7 @@ class Scene;
 class Collider2D;
 class Rigidbody2D;
 class HingeJoint2D;
+struct PhysicsMaterial2D;
 struct Collision2D;
 
 class PhysicsWorld2D : public SceneSystem {
@@ -59,8 +60,8 @@ public:
     int velocityIterations = 8;
     int positionIterations = 3;
     /// Box2D steps per physics step, each of an equal share of it: joints between bodies of very
-    /// different masses hold together better in smaller steps.
-    int subSteps = 3;
+    /// different masses hold together better in smaller steps. 1 unless project.json says more.
+    int subSteps = 1;
 
     void FixedStep(float dt) override;
     int Order() const override { return -100; }
@@ -147,10 +148,15 @@ private:
     void EndPairsOf(Collider2D& collider);
     void KillPair(Pair& pair);
     void BuildCollider(Collider2D& collider);
+    /// Friction and bounciness of built fixtures, changed in place (contacts keep going).
+    void ApplyMaterial(Collider2D& collider, const PhysicsMaterial2D* material);
     void DestroyFixtures(Collider2D& collider);
     void BuildJoint(HingeJoint2D& joint);
     void DestroyJoint(HingeJoint2D& joint);
     void DestroyBodyJoints(Rigidbody2D& body);
+    /// Queues a registered collider or joint for (re)building at the next flush, once.
+    void MarkPending(Collider2D& collider);
+    void MarkPending(HingeJoint2D& joint);
     void SortBodies();
     Rigidbody2D* FindBodyFor(const Collider2D& collider) const;
     Affine2D ToBodyFrame(const Collider2D& collider, const Rigidbody2D* body) const;

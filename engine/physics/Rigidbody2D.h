@@ -137,7 +137,8 @@ public:
     void Sleep();
     bool IsSleeping() const;
     bool IsAwake() const { return !IsSleeping(); }
-    /// Mass in kg as simulated (0 for kinematic and static bodies).
+    /// Mass in kg as simulated for a dynamic body; a kinematic or static body (which Box2D gives
+    /// no mass) answers its `mass` field.
     float Mass() const;
     /// Rotational inertia about the centre of mass (kg·units²).
     float Inertia() const;
@@ -166,19 +167,28 @@ private:
     bool _massDirty = true;
     bool _wasAwake = false;
     bool _badPoseLogged = false;
-    // values last pushed to Box2D, to notice edits of the tunable fields
-    RigidbodyType2D _appliedType = RigidbodyType2D::Dynamic;
-    bool _appliedSimulated = true;
-    float _appliedMass = 1.0f;
-    bool _appliedAutoMass = false;
-    bool _appliedAutoCenter = true;
-    Vec2 _appliedCenter{};
-    float _appliedLinearDrag = 0;
-    float _appliedAngularDrag = 0.05f;
-    float _appliedGravityScale = 1;
-    RigidbodyConstraints2D _appliedConstraints = RigidbodyConstraints2D::None;
-    const PhysicsMaterial2D* _appliedMaterial = nullptr;
-    CollisionDetectionMode2D _appliedDetection = CollisionDetectionMode2D::Discrete;
+    // The tunable fields as last pushed to Box2D: an edit shows as a snapshot that differs.
+    struct Settings {
+        RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
+        bool simulated = true;
+        float mass = 1.0f;
+        bool useAutoMass = false;
+        bool useAutoCenterOfMass = true;
+        Vec2 centerOfMass{};
+        float linearDrag = 0;
+        float angularDrag = 0.05f;
+        float gravityScale = 1;
+        RigidbodyConstraints2D constraints = RigidbodyConstraints2D::None;
+        const PhysicsMaterial2D* material = nullptr;
+        CollisionDetectionMode2D collisionDetection = CollisionDetectionMode2D::Discrete;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings CurrentSettings() const {
+        return {bodyType,     simulated,    mass,        useAutoMass,
+                useAutoCenterOfMass, centerOfMass, linearDrag, angularDrag,
+                gravityScale, constraints,  material ? material.Get() : nullptr, collisionDetection};
+    }
+    Settings _applied;
     uint64_t _syncedChainVersion = ~0ull;
     Vec2 _syncedScale{1, 1};
     // MovePosition / MoveRotation for the next step
