@@ -19,6 +19,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/ParallaxLayer.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
@@ -98,6 +99,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<SpriteRenderer>("SpriteRenderer");
     TypeRegistry::Register<LineRenderer>("LineRenderer");
     TypeRegistry::Register<ShapeRenderer>("ShapeRenderer");
+    TypeRegistry::Register<ParallaxLayer>("ParallaxLayer");
     TypeRegistry::Register<ParticleSystem>("ParticleSystem");
 }
 

@@ -1,9 +1,22 @@
 #pragma once
 // A filled shape with an edge, from control points in the object's space: terrain, rocks,
 // vines. With `smooth`, the outline is a closed Catmull-Rom spline through the points.
+//
+// The plain look is a flat fill in `fillColor` with a line of `edgeColor`. The terrain look
+// gives any outline textured ground without art drawn for it: `fillSprite` is tiled over the
+// fill in the object's space (one tile = the sprite's size in world units, tinted by
+// `fillColor`), and each edge gets a strip of the sprite for its facing: `topSprite` where
+// the outline faces up (within about 50° of straight up), `bottomSprite` where it faces down,
+// `sideSprite` elsewhere. An edge sprite is drawn as if it lay on a top surface, outside up,
+// with its pivot's height on the outline; it repeats along the edge and turns with it. Sides
+// are drawn first and tops last, so grass covers moss at a corner. With any edge sprite set
+// the plain edge line is not drawn.
+#include <array>
 #include <vector>
 
+#include "engine/assets/Asset.h"
 #include "engine/render/Renderer2D.h"
+#include "engine/render/Sprite.h"
 
 namespace quibo {
 
@@ -17,19 +30,48 @@ public:
     Color fillColor{0.36f, 0.55f, 0.29f, 1};
     Color edgeColor{0.22f, 0.36f, 0.18f, 1};
     float edgeWidth = 0.08f;
+    Asset<Sprite> fillSprite;
+    Asset<Sprite> topSprite;
+    Asset<Sprite> sideSprite;
+    Asset<Sprite> bottomSprite;
 
     void Draw(SpriteBatch& batch) override;
     /// The drawn outline in world space (spline applied); recomputed when points change.
     const std::vector<Vec2>& WorldOutline();
 
+    /// Which way an outline edge faces, from its outward normal.
+    enum class Facing { Side, Bottom, Top };
+    static Facing FacingOf(Vec2 outwardNormal);
+
     static void Reflect(TypeBuilder<ShapeRenderer>& t);
 
 private:
+    struct Mesh {
+        const Sprite* sprite = nullptr;
+        std::vector<MeshVertex> vertices;  ///< in the object's space
+        std::vector<int> indices;
+    };
+    void RebuildTerrain();
+    void BuildFill(Mesh& mesh);
+    void BuildEdges(Mesh& mesh, Facing facing);
+    void DrawMeshInWorld(SpriteBatch& batch, const Mesh& mesh, SortKey key);
+
     std::vector<Vec2> _local;
     std::vector<Vec2> _world;
     std::vector<Vec2> _cachedPoints;
     bool _cachedSmooth = false;
+    bool _cachedClosed = true;
     int _cachedSubdivisions = 0;
+    bool _outlineChanged = true;
+    // Terrain meshes in draw order: fill, sides, bottoms, tops.
+    std::array<Mesh, 4> _meshes;
+    std::array<const Sprite*, 4> _meshSprites{};
+    Color _meshFillColor{};
+    std::vector<MeshVertex> _drawVertices;
+    std::vector<int> _ring;
+    std::vector<int> _triangles;
+    std::vector<Vec2> _clipA;
+    std::vector<Vec2> _clipB;
 };
 
 }  // namespace quibo

@@ -10,6 +10,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/render/Triangulate.h"
 
 namespace quibo {
 namespace {
@@ -249,60 +250,15 @@ void SpriteBatch::DrawLine(std::span<const Vec2> points, const LineStyle& style,
 
 void SpriteBatch::DrawPolygon(std::span<const Vec2> outline, Color fill, SortKey key, const Material* material) {
     if (!_begun) return;
-    std::size_t n = outline.size();
-    if (n >= 2 && Vec2::Distance(outline.front(), outline.back()) <= 1e-6f) --n;
-    if (n < 3) return;
     SDL_Texture* handle;
     SDL_BlendMode blend;
     if (!Resolve(nullptr, material, handle, blend)) return;
-
-    float area2 = 0;
-    for (std::size_t i = 0; i < n; ++i) area2 += Vec2::Cross(outline[i], outline[(i + 1) % n]);
-    if (std::fabs(area2) <= 1e-12f) return;
-
     const auto firstVertex = static_cast<std::uint32_t>(_vertices.size());
     const auto firstIndex = static_cast<std::uint32_t>(_indices.size());
+    if (!TriangulatePolygon(outline, _polygonRing, _indices)) return;
     const SDL_Color c = VertexColor(fill, material);
-    for (std::size_t i = 0; i < n; ++i) _vertices.push_back(SDL_Vertex{{outline[i].x, outline[i].y}, c, {0, 0}});
-
-    // Ear clipping on a counter-clockwise ring of indices.
-    _polygonRing.clear();
-    for (std::size_t i = 0; i < n; ++i) _polygonRing.push_back(static_cast<int>(area2 > 0 ? i : n - 1 - i));
-    auto P = [&](int i) { return outline[static_cast<std::size_t>(i)]; };
-    auto emit = [&](int a, int b, int d) {
-        const int base = static_cast<int>(firstVertex);
-        const int tri[3] = {base + a, base + b, base + d};
-        _indices.insert(_indices.end(), tri, tri + 3);
-    };
-    while (_polygonRing.size() > 3) {
-        const std::size_t m = _polygonRing.size();
-        bool clipped = false;
-        for (std::size_t i = 0; i < m; ++i) {
-            const int ia = _polygonRing[(i + m - 1) % m], ib = _polygonRing[i], ic = _polygonRing[(i + 1) % m];
-            const Vec2 a = P(ia), b = P(ib), d = P(ic);
-            if (Vec2::Cross(b - a, d - b) <= 0) continue;
-            bool inside = false;
-            for (int j : _polygonRing) {
-                if (j == ia || j == ib || j == ic) continue;
-                const Vec2 q = P(j);
-                if (Vec2::Cross(b - a, q - a) >= 0 && Vec2::Cross(d - b, q - b) >= 0 && Vec2::Cross(a - d, q - d) >= 0) {
-                    inside = true;
-                    break;
-                }
-            }
-            if (inside) continue;
-            emit(ia, ib, ic);
-            _polygonRing.erase(_polygonRing.begin() + static_cast<std::ptrdiff_t>(i));
-            clipped = true;
-            break;
-        }
-        // A self-crossing outline has no ear left: fan the rest rather than loop forever.
-        if (!clipped) {
-            for (std::size_t i = 1; i + 1 < _polygonRing.size(); ++i) emit(_polygonRing[0], _polygonRing[i], _polygonRing[i + 1]);
-            _polygonRing.clear();
-        }
-    }
-    if (_polygonRing.size() == 3) emit(_polygonRing[0], _polygonRing[1], _polygonRing[2]);
+    for (const Vec2& p : outline) _vertices.push_back(SDL_Vertex{{p.x, p.y}, c, {0, 0}});
+    for (std::size_t i = firstIndex; i < _indices.size(); ++i) _indices[i] += static_cast<int>(firstVertex);
     FinishMesh(handle, blend, firstVertex, firstIndex, key);
 }
 

@@ -10,7 +10,9 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/ParallaxLayer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ShapeRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 struct ComponentDrawTest : ::testing::Test {
     RenderDevice device;
-    std::unique_ptr<Texture> red, blue;
+    std::unique_ptr<Texture> red, blue, green, halves;
     Scene scene;
     static void SetUpTestSuite() { RegisterEngineTypes(); }
     void SetUp() override {
@@ -37,6 +39,13 @@ struct ComponentDrawTest : ::testing::Test {
         blue = test::RenderFixture::Solid({0, 0, 255, 255});
         AssetRegistry::Add("test_red", std::make_shared<Sprite>(test::RenderFixture::WholeSprite(*red)));
         AssetRegistry::Add("test_blue", std::make_shared<Sprite>(test::RenderFixture::WholeSprite(*blue)));
+        green = test::RenderFixture::Solid({0, 255, 0, 255});
+        AssetRegistry::Add("test_green", std::make_shared<Sprite>(test::RenderFixture::WholeSprite(*green)));
+        // Two texels, red then blue: shows where a tiled picture starts and repeats.
+        halves = Texture::Create(2, 1, TextureFormat::RGBA32, FilterMode::Point);
+        const std::vector<std::uint8_t> px{255, 0, 0, 255, 0, 0, 255, 255};
+        halves->UploadRGBA(px);
+        AssetRegistry::Add("test_halves", std::make_shared<Sprite>(test::RenderFixture::WholeSprite(*halves)));
         Object& cam = scene.CreateObject("Main Camera");
         cam.SetTag("MainCamera");
         cam.GetTransform().SetPosition(Vec3{0, 0, -10});
@@ -109,6 +118,79 @@ TEST_F(ComponentDrawTest, ScenesLoadRenderersAndMaterialsFromData) {
     EXPECT_EQ(ps->ParticleCount(), 0) << "short-lived particles are gone after 2 s";
     EXPECT_FALSE(ps->IsPlaying());
     EXPECT_FLOAT_EQ(o.GetComponent<LineRenderer>()->widthCurve.Evaluate(0), 0.2f);
+}
+
+// Any outline gets the terrain look: the fill tiled from one sprite, a strip per facing.
+TEST_F(ComponentDrawTest, TerrainLookFillsAnyOutlineAndGivesEachFacingItsEdge) {
+    Object& o = scene.CreateObject("Ground");
+    auto* shape = o.AddComponent<ShapeRenderer>();
+    shape->points = {{-3, -3}, {3, -3}, {3, 1}, {-3, 1}};
+    shape->fillColor = Color::White();
+    shape->fillSprite = AssetRegistry::Load<Sprite>("test_red");
+    shape->topSprite = AssetRegistry::Load<Sprite>("test_blue");  // one unit thick, the surface halfway
+    shape->sideSprite = AssetRegistry::Load<Sprite>("test_green");
+    Draw();
+    struct Case {
+        Vec2 at;
+        Color32 expected;
+        const char* what;
+    } cases[] = {
+        {{0, -1.5f}, test::Red, "fill"},
+        {{0, 1.3f}, test::Blue, "top strip, outside the outline"},
+        {{0, 0.7f}, test::Blue, "top strip, over the fill"},
+        {{-3.3f, -1.5f}, test::Green, "left side"},
+        {{3.3f, -1.5f}, test::Green, "right side"},
+        {{-2.8f, 0.8f}, test::Blue, "the top covers the side at a corner"},
+        {{0, -3.3f}, test::Black, "no bottom sprite: nothing below, no plain line either"},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(test::Near(ProbeWorld(c.at), c.expected)) << c.what << ": " << test::Str(ProbeWorld(c.at));
+
+    // Strips belong to the shape's own faces: turned over by its transform, its bottom is on top.
+    shape->sideSprite = {};
+    shape->bottomSprite = AssetRegistry::Load<Sprite>("test_green");
+    o.GetTransform().SetLocalScale(Vec3{1, -1, 1});
+    Draw();
+    EXPECT_TRUE(test::Near(ProbeWorld({0, 3.3f}), test::Green)) << "the bottom strip, now on top";
+    EXPECT_TRUE(test::Near(ProbeWorld({-3.3f, 0}), test::Black)) << "no side sprite";
+}
+
+TEST_F(ComponentDrawTest, TerrainFillTilesAcrossAConcaveOutline) {
+    Object& o = scene.CreateObject("Ledge");
+    auto* shape = o.AddComponent<ShapeRenderer>();
+    // An L: the notch at the upper right stays empty.
+    shape->points = {{-3, -3}, {3, -3}, {3, 0}, {0, 0}, {0, 3}, {-3, 3}};
+    shape->fillColor = Color::White();
+    shape->fillSprite = AssetRegistry::Load<Sprite>("test_halves");  // one unit: red half, blue half
+    Draw();
+    EXPECT_TRUE(test::Near(ProbeWorld({1.3f, -1.5f}), test::Red)) << test::Str(ProbeWorld({1.3f, -1.5f}));
+    EXPECT_TRUE(test::Near(ProbeWorld({1.7f, -1.5f}), test::Blue)) << test::Str(ProbeWorld({1.7f, -1.5f}));
+    EXPECT_TRUE(test::Near(ProbeWorld({-2.7f, 2.5f}), test::Red)) << "the pattern repeats a whole unit over";
+    EXPECT_TRUE(test::Near(ProbeWorld({-2.3f, 2.5f}), test::Blue));
+    EXPECT_TRUE(test::Near(ProbeWorld({1.5f, 1.5f}), test::Black)) << "the notch";
+}
+
+TEST_F(ComponentDrawTest, ParallaxLayerCoversTheWholeViewAndScrollsSlower) {
+    Object& o = scene.CreateObject("Far");
+    auto* layer = o.AddComponent<ParallaxLayer>();
+    layer->sprite = AssetRegistry::Load<Sprite>("test_halves");
+    o.GetTransform().SetLocalScale(Vec3{2, 1, 1});  // red over [-1, 0], blue over [0, 1], repeating
+    layer->parallax = {0.5f, 0};
+    layer->fillBelow = Color{0, 1, 0, 1};
+    Camera& camera = *Camera::Main();
+    for (float x : {0.0f, 1.0f, -250.0f, 4000.0f}) {
+        camera.GetTransform().SetPosition(Vec3{x, 0, -10});
+        Draw();
+        for (int px : {0, test::ViewSize / 2, test::ViewSize - 1}) {
+            const Color32 c = device.LastFrame().At(px, test::ViewSize / 2);
+            EXPECT_TRUE(c.r == 255 || c.b == 255) << "camera at " << x << ", column " << px << ": " << test::Str(c);
+            EXPECT_TRUE(test::Near(device.LastFrame().At(px, test::ViewSize - 4), test::Green)) << "below the strip";
+        }
+    }
+    // The camera moved one unit; the layer half of that: red now spans [-0.5, 0.5].
+    camera.GetTransform().SetPosition(Vec3{1, 0, -10});
+    Draw();
+    EXPECT_TRUE(test::Near(ProbeWorld({0.25f, 0}), test::Red)) << test::Str(ProbeWorld({0.25f, 0}));
+    EXPECT_TRUE(test::Near(ProbeWorld({1.0f, 0}), test::Blue));
 }
 
 }  // namespace
