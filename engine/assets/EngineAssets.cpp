@@ -20,6 +20,8 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/video/VideoClip.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace quibo {
 
@@ -40,6 +42,7 @@ void RegisterEngineTypes() {
     });
 
     RegisterAudioClipLoader();
+    RegisterVideoClipLoader();
 
     // ---- component types, one line each ----
     TypeRegistry::Register<AnimationPlayer>("AnimationPlayer");
@@ -54,6 +57,7 @@ void RegisterEngineTypes() {
     TypeRegistry::Register<ui::Button>("Button");
     TypeRegistry::Register<ui::EventTrigger>("EventTrigger");
     TypeRegistry::Register<ui::EventSystem>("EventSystem");
+    TypeRegistry::Register<VideoPlayer>("VideoPlayer");
 }
 
 }  // namespace quibo
