@@ -23,7 +23,10 @@
 #include "game/persistence/SaveManager.h"
 #include "game/hud/Bag.h"
 #include "game/hud/ButtonBase.h"
+#include "game/hud/Hand.h"
+#include "game/hud/Hints.h"
 #include "game/hud/ItemGrid.h"
+#include "game/hud/Map.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/presentation/LoopMusicPlayer.h"
 #include "game/presentation/SoundPlayer.h"
@@ -82,6 +85,9 @@ void RegisterGameTypes() {
     TypeRegistry::Register<ButtonBase>("ButtonBase");
     TypeRegistry::Register<ItemGrid>("ItemGrid");
     TypeRegistry::Register<Bag>("Bag");
+    TypeRegistry::Register<Map>("Map");
+    TypeRegistry::Register<Hints>("Hints");
+    TypeRegistry::Register<Hand>("Hand");
 }
 
 }  // namespace quibo

@@ -16,7 +16,9 @@
 #include "game/creature/BodyBase.h"
 #include "game/creature/PlayerInput.h"
 #include "game/creature/Quibo.h"
+#include "game/hud/Hints.h"
 #include "game/hud/ItemGrid.h"
+#include "game/hud/Map.h"
 #include "game/items/ItemPicker.h"
 
 namespace quibo {
@@ -66,7 +68,8 @@ void Bag::Update() {
         Vec2 target = _originBagRectPosition;
         ItemPicker* picker = quibo ? quibo->CurrentItemPicker() : nullptr;
         Camera* camera = Camera::Main();
-        if (picker && !_isBagOpened && camera) {
+        const bool anyOpen = _isBagOpened || (hints && hints->IsHintsOpen()) || (map && map->IsMapOpen());
+        if (picker && !anyOpen && camera) {
             const Vec2 box = picker->GetBoxPosition();
             const Vec3 screen = camera->WorldToScreenPoint(Vec3{box.x, box.y, 0});
             target = PromptTarget(*rect, Vec2{screen.x, screen.y});
@@ -152,6 +155,8 @@ void Bag::OpenBagItem(ItemType itemType) {
 }
 
 void Bag::OpenBag() {
+    if (hints && hints->IsHintsOpen()) hints->CloseHints();
+    if (map && map->IsMapOpen()) map->CloseMap();
     SetToReturnSprite(bagRect.Get());
     _isBagOpened = true;
     if (PlayerInput* input = PlayerInput::GetPlayerInput()) input->isActive = false;
@@ -318,6 +323,8 @@ void Bag::Reflect(TypeBuilder<Bag>& t) {
         .Field("moveLerp", &Bag::moveLerp)
         .Field("antenna1", &Bag::antenna1)
         .Field("antenna2", &Bag::antenna2)
+        .Field("hints", &Bag::hints)
+        .Field("map", &Bag::map)
         .Property("IsBagOpened", &Bag::IsBagOpened)
         .Property("DraggingItem", &Bag::DraggingItem)
         .Operation("OpenBagUI", &Bag::OpenBagUI)

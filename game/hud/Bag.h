@@ -19,9 +19,11 @@
 
 namespace quibo {
 
+class Hints;
 class ItemGrid;
 class ItemPicker;
 class Object;
+class Map;
 class Quibo;
 
 namespace ui {
@@ -49,6 +51,9 @@ public:
     float moveLerp = 10;
     Ref<Object> antenna1;
     Ref<Object> antenna2;
+    /// The hint and map panels, closed when the bag opens.
+    Ref<Hints> hints;
+    Ref<Map> map;
 
     bool IsBagOpened() const { return _isBagOpened; }
     ItemType DraggingItem() const { return _draggingItem; }

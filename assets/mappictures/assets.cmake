@@ -1,0 +1,20 @@
+# Map pictures: each scene with a map gets the picture of its own ground, drawn by
+# tools/mapart from the scene file (so it is redrawn whenever the level changes), at
+# ${CMAKE_BINARY_DIR}/assets/art/maps/SCENE.png, named "art/maps/SCENE.png" in scene data.
+set(QUIBO_MAP_SCENES Playground)
+set(QUIBO_MAP_PICTURES)
+foreach(scene ${QUIBO_MAP_SCENES})
+  set(png ${CMAKE_BINARY_DIR}/assets/art/maps/${scene}.png)
+  set(src ${CMAKE_SOURCE_DIR}/assets/scenes/${scene}.json)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/assets/art/maps
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy $<TARGET_FILE:quibo_mapart> ${src} ${png}
+    DEPENDS quibo_mapart ${src}
+    COMMENT "Drawing the map of ${scene}"
+    VERBATIM)
+  list(APPEND QUIBO_MAP_PICTURES ${png})
+endforeach()
+add_custom_target(quibo_map_pictures DEPENDS ${QUIBO_MAP_PICTURES})
+add_dependencies(quibo_map_pictures quibo_art)
+add_dependencies(quibo_assets quibo_map_pictures)
