@@ -2,6 +2,9 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Mathf.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsWorld2D.h"
@@ -37,6 +40,20 @@ void FieldCodec<JointMotor2D>::Read(JointMotor2D& v, const nlohmann::json& j, Lo
     v.maxMotorTorque = Number(j, "maxMotorTorque", v.maxMotorTorque, ctx);
 }
 
+nlohmann::json FieldCodec<JointSpring2D>::Write(const JointSpring2D& v, SaveContext&) {
+    return {{"targetAngle", v.targetAngle}, {"stiffness", v.stiffness}, {"maxTorque", v.maxTorque}};
+}
+
+void FieldCodec<JointSpring2D>::Read(JointSpring2D& v, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected {\"targetAngle\", \"stiffness\", \"maxTorque\"}, got " + JsonTypeName(j));
+    v.targetAngle = Number(j, "targetAngle", v.targetAngle, ctx);
+    v.stiffness = Number(j, "stiffness", v.stiffness, ctx);
+    v.maxTorque = Number(j, "maxTorque", v.maxTorque, ctx);
+    if (!std::isfinite(v.targetAngle) || !std::isfinite(v.stiffness) || !std::isfinite(v.maxTorque))
+        ctx.Fail("spring values must be finite");
+    if (v.stiffness < 0 || v.maxTorque < 0) ctx.Fail("spring stiffness and maxTorque must not be negative");
+}
+
 HingeJoint2D::~HingeJoint2D() = default;
 
 void HingeJoint2D::Reflect(TypeBuilder<HingeJoint2D>& t) {
@@ -49,6 +66,8 @@ void HingeJoint2D::Reflect(TypeBuilder<HingeJoint2D>& t) {
         .Field("limits", &HingeJoint2D::limits)
         .Field("useMotor", &HingeJoint2D::useMotor)
         .Field("motor", &HingeJoint2D::motor)
+        .Field("useSpring", &HingeJoint2D::useSpring)
+        .Field("spring", &HingeJoint2D::spring)
         .Property("JointAngle", &HingeJoint2D::JointAngle);
 }
 
@@ -56,6 +75,28 @@ void HingeJoint2D::OnEnable() { GetScene().System<PhysicsWorld2D>().AddJoint(*th
 
 void HingeJoint2D::OnDisable() {
     if (_world) _world->RemoveJoint(*this);
+}
+
+void HingeJoint2D::FixedUpdate() {
+    if (!_joint) return;
+    auto* r = static_cast<b2RevoluteJoint*>(_joint);
+    if (!useSpring) {
+        // Handing the motor back: what the joint's own motor settings say.
+        if (_springDriving) {
+            r->EnableMotor(useMotor);
+            r->SetMotorSpeed(motor.motorSpeed * Mathf::Deg2Rad);
+            r->SetMaxMotorTorque(std::max(0.0f, motor.maxMotorTorque));
+            _springDriving = false;
+        }
+        return;
+    }
+    if (!std::isfinite(spring.targetAngle) || !std::isfinite(spring.stiffness) || !std::isfinite(spring.maxTorque))
+        return;
+    const float error = spring.targetAngle - JointAngle();
+    r->EnableMotor(true);
+    r->SetMotorSpeed(std::max(0.0f, spring.stiffness) * error * Mathf::Deg2Rad);
+    r->SetMaxMotorTorque(std::max(0.0f, spring.maxTorque));
+    _springDriving = true;
 }
 
 Rigidbody2D* HingeJoint2D::AttachedRigidbody() const { return GetComponent<Rigidbody2D>(); }

@@ -28,6 +28,19 @@ struct JointMotor2D {
     bool operator==(const JointMotor2D&) const = default;
 };
 
+/// Pulls the joint toward `targetAngle` degrees: each physics step the joint's motor is asked for
+/// a joint speed of `stiffness` × (targetAngle − angle) degrees per second, with at most
+/// `maxTorque` N·m. Near the target it holds like joint friction of `maxTorque`; further away it
+/// is a soft spring that any stronger push (a drag, a load) bends. Drives the motor while on:
+/// `motor` is not used then.
+struct JointSpring2D {
+    float targetAngle = 0;
+    /// 1/s: degrees per second asked for per degree from the target.
+    float stiffness = 10;
+    float maxTorque = 1;
+    bool operator==(const JointSpring2D&) const = default;
+};
+
 /// Scene data: {"min": -30, "max": 30}.
 template <>
 struct FieldCodec<JointAngleLimits2D> {
@@ -39,6 +52,12 @@ template <>
 struct FieldCodec<JointMotor2D> {
     static nlohmann::json Write(const JointMotor2D& v, SaveContext&);
     static void Read(JointMotor2D& v, const nlohmann::json& j, LoadContext& ctx);
+};
+/// Scene data: {"targetAngle": 0, "stiffness": 10, "maxTorque": 1}.
+template <>
+struct FieldCodec<JointSpring2D> {
+    static nlohmann::json Write(const JointSpring2D& v, SaveContext&);
+    static void Read(JointSpring2D& v, const nlohmann::json& j, LoadContext& ctx);
 };
 
 class HingeJoint2D : public Component {
@@ -57,6 +76,9 @@ public:
     JointAngleLimits2D limits;
     bool useMotor = false;
     JointMotor2D motor;
+    /// A pull toward a rest angle (see JointSpring2D); takes the motor over while on.
+    bool useSpring = false;
+    JointSpring2D spring;
 
     ~HingeJoint2D() override;
 
@@ -74,6 +96,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    /// Drives the spring: runs before the world's step, from the angle the last step left.
+    void FixedUpdate() override;
 
 private:
     friend class PhysicsWorld2D;
@@ -82,6 +106,7 @@ private:
     bool _registered = false;
     bool _pending = false;
     bool _badValueLogged = false;
+    bool _springDriving = false;
     float _referenceAngle = 0;
     // what the joint was made from
     const Rigidbody2D* _builtConnected = nullptr;

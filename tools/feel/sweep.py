@@ -100,6 +100,23 @@ def knobs():
         legs(f, add)
     k["footWidth"] = foot_width
 
+    def spring(seg, key, mirror=False):
+        # A pull of each hip or knee toward a rest angle (the joint's spring); the right leg's
+        # angles are the left's mirrored.
+        def edit(f, v):
+            for leg in LEGS:
+                joint = component(child(f[leg], seg), "HingeJoint2D")
+                joint["useSpring"] = True
+                sp = joint.setdefault("spring", {"targetAngle": 0, "stiffness": 10, "maxTorque": 1})
+                sp[key] = -v if (mirror and leg.endswith("RightLeg.json")) else v
+        return edit
+    k["hipSpring"] = spring("Upper", "maxTorque")
+    k["kneeSpring"] = spring("Lower", "maxTorque")
+    k["hipStiffness"] = spring("Upper", "stiffness")
+    k["kneeStiffness"] = spring("Lower", "stiffness")
+    k["hipTarget"] = spring("Upper", "targetAngle", True)
+    k["kneeTarget"] = spring("Lower", "targetAngle", True)
+
     k["legMaxSpeed"] = lambda f, v: component(f["prefabs/DragControl.json"], "LegController").__setitem__("legMaxSpeed", v)
     k["legFollowSpeed"] = lambda f, v: component(f["prefabs/DragControl.json"], "LegController").__setitem__("legFollowSpeed", v)
     k["footFriction"] = lambda f, v: f["materials/QuiboLeg.json"].__setitem__("friction", v)
@@ -151,6 +168,8 @@ RANGES = {
     "upperLinearDrag": (0.2, 1.4), "lowerLinearDrag": (0.2, 1.4),
     "upperAngularDrag": (1, 10), "lowerAngularDrag": (1, 10),
     "hipTorque": (0.5, 8), "kneeTorque": (0.5, 8), "hipLimit": (40, 130), "kneeLimit": (30, 120),
+    "hipSpring": (0, 4), "kneeSpring": (0, 4), "hipStiffness": (2, 40), "kneeStiffness": (2, 40),
+    "hipTarget": (-30, 30), "kneeTarget": (-5, 40),
     "splay": (0, 2), "bodyCenterY": (-0.42, 0), "legMaxSpeed": (8, 26), "legFollowSpeed": (10, 40), "footFriction": (0.3, 1.2),
 }
 
@@ -165,7 +184,7 @@ def score(out):
     robust = re.search(r"over 0.05 in ([0-9]+)", out)
     seeds = re.search(r"robust \(([0-9]+) seeds\)", out)
     penalty = 4 * int(robust.group(1)) / int(seeds.group(1)) if robust else 0
-    return walk + 3 * mean("climb", "holds") + (1 - mean("climb", "hangLean") / 180) - penalty
+    return walk + 3 * mean("climb", "holds") + (1 - mean("climb", "hangLean") / 180) + 3 * mean("standup", "stands") - penalty
 
 
 def main():
@@ -177,6 +196,7 @@ def main():
     p.add_argument("--write", metavar="DIR", help="only write the one variant's files under DIR (for QUIBO_ASSET_DIR)")
     p.add_argument("--random", type=int, default=0, help="also score this many random variants")
     p.add_argument("--rng", type=int, default=1)
+    p.add_argument("--jobs", type=int, default=4, help="variants scored at once")
     p.add_argument("--fix", default="", help="edits every random variant starts from (NAME=VALUE,...)")
     p.add_argument("--only", default="", help="the knobs a random variant draws (comma-separated; default all)")
     p.add_argument("--range", action="append", default=[], metavar="NAME=LO:HI", help="narrows a knob's random range")
@@ -196,7 +216,7 @@ def main():
         drawn = [f"{k}={rng.uniform(*RANGES[k]):.3g}" for k in only]
         variants.append(",".join(([args.fix] if args.fix else []) + drawn))
     results = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for variant, out in pool.map(lambda v: run(v, args), variants):
             results.append((score(out), variant, out))
             if not args.random:

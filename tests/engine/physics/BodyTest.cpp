@@ -375,6 +375,40 @@ TEST_F(BodyTest, HingeLimitsAndMotor) {
     EXPECT_NEAR(hinge->JointAngle(), 20, 2.5) << "held at the upper limit (Box2D allows 2 degrees of slop)";
 }
 
+TEST_F(BodyTest, HingeSpringPullsTowardItsTargetWithAtMostItsTorque) {
+    // An arm of 1 kg pinned at one end to the world, held out level: gravity's torque about the
+    // pin is 9.81 × 0.5 ≈ 4.9 N·m. A spring stronger than that lifts it to its target angle and
+    // holds it there; a weaker one cannot hold it against gravity, and off, the arm hangs.
+    struct Case {
+        bool on;
+        float maxTorque;
+        float lo, hi;  // where the arm settles (degrees)
+    };
+    for (const Case c : {Case{true, 20, 28, 32}, Case{true, 2, -100, -60}, Case{false, 20, -95, -85}}) {
+        SCOPED_TRACE(std::to_string(c.on) + " " + std::to_string(c.maxTorque));
+        scene = std::make_unique<Scene>("PhysicsTest");
+        Object& arm = Crate({0.5f, 0}, {1, 0.2f}, "Arm");
+        Body(arm).mass = 1;
+        Body(arm).angularDrag = 5;
+        auto* hinge = arm.AddComponent<HingeJoint2D>();
+        hinge->anchor = {-0.5f, 0};
+        hinge->useSpring = c.on;
+        hinge->spring = {30, 10, c.maxTorque};
+        Step(200);
+        EXPECT_GT(hinge->JointAngle(), c.lo);
+        EXPECT_LT(hinge->JointAngle(), c.hi);
+    }
+    // Turned off again, the joint's own motor settings are back.
+    Object& arm = *scene->Find("Arm");
+    auto* hinge = arm.GetComponent<HingeJoint2D>();
+    hinge->useSpring = true;
+    Step(50);
+    EXPECT_GT(hinge->JointAngle(), 20);
+    hinge->useSpring = false;
+    Step(150);
+    EXPECT_LT(hinge->JointAngle(), -85) << "the spring let go";
+}
+
 TEST_F(BodyTest, DeterministicStepsGiveBitIdenticalState) {
     auto run = [&] {
         scene = std::make_unique<Scene>();
