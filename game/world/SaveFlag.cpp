@@ -10,7 +10,7 @@
 namespace quibo {
 
 void SaveFlag::Start() {
-    if (SpriteRenderer* renderer = GetComponent<SpriteRenderer>()) {
+    if (SpriteRenderer* renderer = GetComponentInChildren<SpriteRenderer>(true)) {
         _originalMaterial = renderer->material;
         _originalSprite = renderer->sprite;
     }
@@ -45,7 +45,7 @@ void SaveFlag::OnTriggerEnter2D(Collider2D&) {
 
 Routine SaveFlag::SaveFlagAnimation() {
     _waving = true;
-    SpriteRenderer* renderer = GetComponent<SpriteRenderer>();
+    SpriteRenderer* renderer = GetComponentInChildren<SpriteRenderer>(true);
     if (renderer) renderer->material = savingMaterial;
     const int frames = flagAnimation ? flagAnimation->GetSpriteCount() : 0;
     for (int loop = 0; loop < loopTime; ++loop) {
@@ -59,7 +59,7 @@ Routine SaveFlag::SaveFlagAnimation() {
 }
 
 void SaveFlag::RestoreLook() {
-    if (SpriteRenderer* renderer = GetComponent<SpriteRenderer>()) {
+    if (SpriteRenderer* renderer = GetComponentInChildren<SpriteRenderer>(true)) {
         renderer->material = _originalMaterial;
         renderer->sprite = _originalSprite;
     }
