@@ -94,8 +94,9 @@ TEST_F(LegTest, TheGrabAreaIsLargerThanTheDrawnFootAndBiLegsKeepTheirDrawingOrde
     record.legStates = std::vector<bool>{true, true, true, false, false, false};
     Build(record);
     auto* grab = quibo->GetLeg(0)->legPoint->GetComponent<CapsuleCollider2D>();
-    EXPECT_NEAR(grab->size.x, 0.48f, 1e-5);
-    EXPECT_NEAR(grab->size.y, 0.36f, 1e-5);
+    // The template's 0.64 × 0.86, twice as wide and half again as tall.
+    EXPECT_NEAR(grab->size.x, 1.28f, 1e-5);
+    EXPECT_NEAR(grab->size.y, 1.29f, 1e-5);
     EXPECT_EQ(quibo->GetLeg(0)->legPoint->Tag(), "Leg");
 
     Leg& bi = *quibo->GetLeg(2);

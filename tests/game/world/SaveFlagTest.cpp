@@ -23,14 +23,14 @@ struct SaveFlagTest : VolumeWorld {
         BuildWith(record);
         Object& o = Place("prefabs/Flag.json", {10, 0});
         flag = o.GetComponent<SaveFlag>();
-        renderer = o.GetComponent<SpriteRenderer>();
+        renderer = o.GetComponentInChildren<SpriteRenderer>();  // the pole, below the origin
         flag->id = 3;
         StepSeconds(0.2f);
     }
     std::string Slot() const { return SaveSystem::SlotPath(0, ""); }
     void Touch() {
         ProbeTo(kAway);
-        ProbeTo({10.2f, 0.6f});
+        ProbeTo({10.2f, -0.6f});  // in the trigger, below the origin
     }
 };
 
@@ -91,7 +91,7 @@ TEST_F(SaveFlagTest, TheSameFlagAgainWritesOnlyWhatChangedAndKeepsTheRespawnPoin
     StepSeconds(1);
     probe->SetPosition(kAway);
     Step(2);
-    ProbeTo({12.2f, 0.6f});
+    ProbeTo({12.2f, -0.6f});
     std::optional<SaveData> file = SaveSystem::LoadPlayer(0, "");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->shellCount, 1);
@@ -105,7 +105,7 @@ TEST_F(SaveFlagTest, AnotherFlagMovesTheRespawnPoint) {
     Object& other = Place("prefabs/Flag.json", {-5, 1});
     other.GetComponent<SaveFlag>()->id = 4;
     StepSeconds(0.2f);
-    ProbeTo({-4.8f, 1.6f});
+    ProbeTo({-4.8f, 0.4f});
     std::optional<SaveData> file = SaveSystem::LoadPlayer(0, "");
     ASSERT_TRUE(file);
     EXPECT_FLOAT_EQ(file->playerPositionX, -5);
