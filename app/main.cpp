@@ -4,6 +4,7 @@
 #include "engine/audio/AudioServices.h"
 #include "engine/platform/App.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/UiServices.h"
 #include "game/GameTypes.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     if (options.scene.empty()) options.scene = "Playground";
     quibo::RegisterGameTypes();
     quibo::InstallRenderServices();
+    quibo::InstallUiServices();
     quibo::InstallAudioServices();
     return quibo::App::Run(options);
 }

@@ -1,6 +1,6 @@
 #include "game/GameTypes.h"
 
-#include "engine/assets/EngineAssets.h"
+#include "engine/EngineTypes.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/creature/Antenna.h"
 #include "game/creature/BodyPart.h"

@@ -8,6 +8,6 @@
 // The index names (audio/index.json, written by the asset build) are what the game's data
 // uses: they keep scenes independent of which file format the build chose for each sound.
 namespace quibo {
-/// Registers the AudioClip loader (called by RegisterEngineTypes).
+/// Registers the AudioClip loader (called by RegisterAudioTypes).
 void RegisterAudioClipLoader();
 }  // namespace quibo

@@ -10,7 +10,6 @@
 
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
-#include "engine/ui/LocalizedText.h"
 
 namespace quibo {
 
@@ -21,7 +20,7 @@ struct State {
     std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> texts;
     std::string current;
     bool loaded = false;
-    std::vector<ui::LocalizedText*> tracked;
+    std::vector<std::pair<const void*, std::function<void()>>> listeners;
 };
 
 State& GetState() {
@@ -127,23 +126,26 @@ std::vector<std::string> Localization::Keys() {
     return keys;
 }
 
-void Localization::Refresh(ui::LocalizedText& text) { text.Refresh(); }
-
 void Localization::RefreshAll() {
-    // A refresh never enables or disables texts, but copy anyway: Refresh may log, and a sink
-    // could in principle touch the scene.
-    std::vector<ui::LocalizedText*> texts = GetState().tracked;
-    for (ui::LocalizedText* t : texts) t->Refresh();
+    // A refresh never enables or disables texts, but copy anyway: a refresh may log, and a
+    // sink could in principle touch the scene.
+    auto listeners = GetState().listeners;
+    for (auto& [owner, call] : listeners) call();
 }
 
-void Localization::Track(ui::LocalizedText& text) {
-    auto& tracked = GetState().tracked;
-    if (std::find(tracked.begin(), tracked.end(), &text) == tracked.end()) tracked.push_back(&text);
+void Localization::Subscribe(const void* owner, std::function<void()> onLanguageChange) {
+    auto& listeners = GetState().listeners;
+    for (auto& [o, call] : listeners)
+        if (o == owner) {
+            call = std::move(onLanguageChange);
+            return;
+        }
+    listeners.emplace_back(owner, std::move(onLanguageChange));
 }
 
-void Localization::Untrack(ui::LocalizedText& text) {
-    auto& tracked = GetState().tracked;
-    tracked.erase(std::remove(tracked.begin(), tracked.end(), &text), tracked.end());
+void Localization::Unsubscribe(const void* owner) {
+    auto& listeners = GetState().listeners;
+    std::erase_if(listeners, [owner](const auto& l) { return l.first == owner; });
 }
 
 std::string Localization::CodeForLocale(std::string_view locale) {

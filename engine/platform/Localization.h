@@ -5,21 +5,18 @@
 // Keys start with '^'. The codes known are ZH, TZH, JP, EN, FR, DE, ES, KO, IT and PL.
 // The initial language follows the system's preferred locale when it is one of those
 // (traditional Chinese for zh-Hant/TW/HK/MO), otherwise English. The table loads on first use.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quibo {
 
-namespace ui {
-class LocalizedText;
-}
-
 class Localization {
 public:
     static const std::vector<std::string>& KnownCodes();
 
-    /// Sets the language and refreshes every enabled localized text. An unknown code is refused
+    /// Sets the language and tells every listener (each enabled localized text). An unknown code is refused
     /// with a warning and the language stays as it was.
     static bool SetLanguage(std::string_view code);
     static const std::string& CurrentLanguage();
@@ -30,9 +27,13 @@ public:
     static bool Has(std::string_view key, std::string_view code);
     static bool IsKey(std::string_view text) { return !text.empty() && text.front() == '^'; }
 
-    /// Translates one localized text now.
-    static void Refresh(ui::LocalizedText& text);
-    /// Translates every enabled localized text.
+    /// Translates one localized text now (anything with a Refresh(), so that this service
+    /// needs to know no UI class).
+    template <class LocalizedText>
+    static void Refresh(LocalizedText& text) {
+        text.Refresh();
+    }
+    /// Tells every listener to translate its text again.
     static void RefreshAll();
 
     /// Loads the table from a file, replacing the current one; on bad data logs an error naming
@@ -46,9 +47,10 @@ public:
     /// Every key in the table, sorted (tools and tests).
     static std::vector<std::string> Keys();
 
-    // ---- used by LocalizedText ----
-    static void Track(ui::LocalizedText& text);
-    static void Untrack(ui::LocalizedText& text);
+    /// Calls `onLanguageChange` on every language change until Unsubscribe(owner); one
+    /// subscription per owner (subscribing again replaces it). Owners leave before they go.
+    static void Subscribe(const void* owner, std::function<void()> onLanguageChange);
+    static void Unsubscribe(const void* owner);
 };
 
 }  // namespace quibo

@@ -14,9 +14,11 @@ RenderDevice* g_device = nullptr;
 std::unique_ptr<SpriteBatch> g_batch;
 RenderDevice* g_batchDevice = nullptr;
 RenderSystem::Overlay g_overlay;
+std::function<void()> g_overlayRelease;
 }  // namespace
 
 void RenderSystem::SetDevice(RenderDevice* device) {
+    if (g_device != device && g_overlayRelease) g_overlayRelease();
     g_device = device;
     if (g_batchDevice != device) {
         g_batch.reset();
@@ -24,7 +26,11 @@ void RenderSystem::SetDevice(RenderDevice* device) {
     }
 }
 RenderDevice* RenderSystem::Device() { return g_device; }
-void RenderSystem::SetOverlay(Overlay overlay) { g_overlay = std::move(overlay); }
+void RenderSystem::SetOverlay(Overlay overlay, std::function<void()> release) {
+    if (g_overlayRelease) g_overlayRelease();
+    g_overlay = std::move(overlay);
+    g_overlayRelease = std::move(release);
+}
 
 void RenderSystem::Add(Renderer2D& r) {
     if (std::find(_renderers.begin(), _renderers.end(), &r) == _renderers.end()) _renderers.push_back(&r);

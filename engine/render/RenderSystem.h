@@ -29,9 +29,11 @@ public:
     /// The device every scene draws to (owned by the app shell); null draws nothing.
     static void SetDevice(RenderDevice* device);
     static RenderDevice* Device();
-    /// Drawn after the world each frame (the HUD's canvas, the fade).
+    /// Drawn after the world each frame (the HUD's canvas, the fade). Its owner keeps what it
+    /// draws with; `release` runs whenever the device goes (replaced or detached), so that the
+    /// owner drops what it made on it before the device closes.
     using Overlay = std::function<void(Scene&, RenderDevice&)>;
-    static void SetOverlay(Overlay overlay);
+    static void SetOverlay(Overlay overlay, std::function<void()> release = {});
 
 private:
     Scene& _scene;

@@ -24,7 +24,6 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/UiRenderer.h"
 
 namespace quibo {
 
@@ -56,8 +55,6 @@ bool ParseLook(const std::string& name, MaterialLook& look) {
 }
 
 RenderDevice g_device;
-// The HUD is drawn over the world; it lives beside the device and goes before it.
-std::unique_ptr<ui::UiRenderer> g_ui;
 
 }  // namespace
 
@@ -123,8 +120,6 @@ void InstallRenderServices() {
         }
         Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
         RenderSystem::SetDevice(&g_device);
-        g_ui = std::make_unique<ui::UiRenderer>();
-        RenderSystem::SetOverlay([](Scene& scene, RenderDevice& device) { g_ui->Draw(device, scene); });
         return true;
     };
     s.present = [] {
@@ -136,9 +131,7 @@ void InstallRenderServices() {
     s.handleEvent = [](const void* e) { g_device.HandleEvent(*static_cast<const SDL_Event*>(e)); };
     s.screenshot = [](const std::string& path) { return g_device.SaveScreenshotPNG(path); };
     s.closeDisplay = [] {
-        RenderSystem::SetOverlay(nullptr);
-        g_ui.reset();
-        RenderSystem::SetDevice(nullptr);
+        RenderSystem::SetDevice(nullptr);  // overlays drop what they made on it first
         g_device.Close();
     };
 }

@@ -30,10 +30,10 @@ void LocalizedText::Refresh() {
 }
 
 void LocalizedText::OnEnable() {
-    Localization::Track(*this);
+    Localization::Subscribe(this, [this] { Refresh(); });
     Refresh();
 }
 
-void LocalizedText::OnDisable() { Localization::Untrack(*this); }
+void LocalizedText::OnDisable() { Localization::Unsubscribe(this); }
 
 }  // namespace quibo::ui

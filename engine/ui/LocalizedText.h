@@ -19,7 +19,7 @@ public:
 
     /// The key shown, or "" when the text is not localized.
     const std::string& Key() const { return _key; }
-    /// Translates the text now (what Localization::Refresh calls).
+    /// Translates the text now (also on every language change while enabled).
     void Refresh();
     Text* GetText() const;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets/EngineAssets.h"
+#include "engine/EngineTypes.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"

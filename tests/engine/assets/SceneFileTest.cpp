@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/assets/EngineAssets.h"
+#include "engine/EngineTypes.h"
 #include "engine/assets/EventList.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/assets/SceneManager.h"

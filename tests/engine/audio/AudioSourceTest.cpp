@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "engine/assets/EngineAssets.h"
+#include "engine/EngineTypes.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/Log.h"
 #include "engine/audio/OfflineAudio.h"

@@ -1,7 +1,7 @@
 // A collider made in the same frame as its body is moved is built at the moved pose.
 #include <gtest/gtest.h>
 
-#include "engine/assets/EngineAssets.h"
+#include "engine/EngineTypes.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/EngineAssets.h"
+#include "engine/EngineTypes.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider2D.h"

@@ -4,7 +4,7 @@
 
 #include "RenderFixture.h"
 #include "engine/assets/Asset.h"
-#include "engine/assets/EngineAssets.h"
+#include "engine/EngineTypes.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Screen.h"

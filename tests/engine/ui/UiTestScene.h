@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
-#include "engine/assets/EngineAssets.h"
+#include "engine/EngineTypes.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/core/Scene.h"
 #include "engine/core/AssetPaths.h"

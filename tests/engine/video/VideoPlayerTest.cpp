@@ -6,7 +6,7 @@
 #include <array>
 
 #include "engine/assets/Asset.h"
-#include "engine/assets/EngineAssets.h"
+#include "engine/EngineTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Texture.h"
