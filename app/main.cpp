@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quibo: %s\n", error.c_str());
         return 1;
     }
-    if (options.scene.empty()) options.scene = "Playground";
+    if (options.scene.empty()) options.scene = "MainMenu";
     quibo::RegisterGameTypes();
     quibo::InstallRenderServices();
     quibo::InstallUiServices();

@@ -23,18 +23,24 @@
 #include "game/persistence/SaveManager.h"
 #include "game/hud/Bag.h"
 #include "game/hud/ButtonBase.h"
+#include "game/hud/Credits.h"
+#include "game/hud/HUDFunction.h"
 #include "game/hud/Hand.h"
 #include "game/hud/Hints.h"
 #include "game/hud/ItemGrid.h"
 #include "game/hud/Map.h"
+#include "game/hud/Menu.h"
 #include "game/presentation/CameraFollow.h"
+#include "game/presentation/FadeEffect.h"
 #include "game/presentation/LoopMusicPlayer.h"
+#include "game/presentation/SceneTransfer.h"
 #include "game/presentation/SoundPlayer.h"
 #include "game/world/FirstBrokenVolume.h"
 #include "game/world/HintBoard.h"
 #include "game/world/InputActiveVolume.h"
 #include "game/world/MusicArea.h"
 #include "game/world/SaveFlag.h"
+#include "game/world/SpecialEventRecorder.h"
 
 namespace quibo {
 
@@ -51,6 +57,8 @@ void RegisterGameTypes() {
     TypeRegistry::Register<CameraFollow>("CameraFollow");
     TypeRegistry::Register<SoundPlayer>("SoundPlayer");
     TypeRegistry::Register<LoopMusicPlayer>("LoopMusicPlayer");
+    TypeRegistry::Register<FadeEffect>("FadeEffect");
+    TypeRegistry::Register<SceneTransfer>("SceneTransfer");
 
     // creature
     SpriteGroupObject::RegisterLoader();
@@ -80,6 +88,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<MusicArea>("MusicArea");
     TypeRegistry::Register<InputActiveVolume>("InputActiveVolume");
     TypeRegistry::Register<HintBoard>("HintBoard");
+    TypeRegistry::Register<SpecialEventRecorder>("SpecialEventRecorder");
 
     // hud
     TypeRegistry::Register<ButtonBase>("ButtonBase");
@@ -88,6 +97,9 @@ void RegisterGameTypes() {
     TypeRegistry::Register<Map>("Map");
     TypeRegistry::Register<Hints>("Hints");
     TypeRegistry::Register<Hand>("Hand");
+    TypeRegistry::Register<Menu>("Menu");
+    TypeRegistry::Register<Credits>("Credits");
+    TypeRegistry::Register<HUDFunction>("HUDFunction");
 }
 
 }  // namespace quibo

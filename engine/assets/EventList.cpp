@@ -3,9 +3,33 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace quibo {
+
+namespace {
+
+// An object argument ("arg": "Canvas/ExitButtons") names a descendant of the call's target,
+// so a prefab's buttons can point into the prefab; failing that, a path from the scene root.
+class CallArgumentResolver final : public ReferenceResolver {
+public:
+    explicit CallArgumentResolver(Object& target) : _target(target) {}
+    void ResolveObject(const nlohmann::json& value, std::function<void(Object&)> assign, const LoadContext& ctx) override {
+        if (!value.is_string()) ctx.Fail("expected an object path, got " + JsonTypeName(value));
+        const std::string path = value.get<std::string>();
+        Object* found = nullptr;
+        if (Transform* t = _target.GetTransform().Find(path)) found = &t->GetObject();
+        if (!found) found = _target.GetScene().Find(path);
+        if (!found || found->IsDestroyPending()) ctx.Fail("no object \"" + path + "\"");
+        assign(*found);
+    }
+
+private:
+    Object& _target;
+};
+
+}  // namespace
 
 static Component* FindComponentOfType(Object& o, const ComponentType* type) {
     for (const auto& c : o.Components())
@@ -25,6 +49,8 @@ void EventList::Invoke() const {
         ctx.file = "(event)";
         ctx.objectPath = target->Path();
         ctx.field = call.operation->name;
+        CallArgumentResolver resolver(*target);
+        ctx.resolver = &resolver;
         try {
             call.operation->invoke(*c, call.argument, ctx);
         } catch (const LoadError& e) {
@@ -42,6 +68,8 @@ bool InvokeOperation(Object& object, std::string_view name, const nlohmann::json
             ctx.file = "(event)";
             ctx.objectPath = object.Path();
             ctx.field = std::string(name);
+            CallArgumentResolver resolver(object);
+            ctx.resolver = &resolver;
             try {
                 op->invoke(*c, argument, ctx);
             } catch (const LoadError& e) {

@@ -337,7 +337,8 @@ std::unique_ptr<Scene> SceneFile::Build(const json& data, const std::string& fil
     if (!data.is_object() || !data.contains("objects") || !data["objects"].is_array())
         ctx.Fail("a scene file is {\"objects\": [...]}");
     for (auto it = data.begin(); it != data.end(); ++it)
-        if (it.key() != "objects" && it.key() != "name" && it.key() != "fixedDeltaTime") {
+        // "note" is for the people who edit the file; the game never reads it.
+        if (it.key() != "objects" && it.key() != "name" && it.key() != "fixedDeltaTime" && it.key() != "note") {
             ctx.field = it.key();
             ctx.Fail("unknown key");
         }

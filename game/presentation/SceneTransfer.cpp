@@ -1,0 +1,119 @@
+#include "game/presentation/SceneTransfer.h"
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Pointer.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "game/presentation/FadeEffect.h"
+
+namespace quibo {
+
+Ref<SceneTransfer> SceneTransfer::_sceneTransfer;
+
+SceneTransfer* SceneTransfer::GetSceneTransfer() {
+    if (SceneTransfer* cached = _sceneTransfer.Get(); cached && !cached->GetObject().IsDestroyPending()) return cached;
+    Scene* scene = Scene::Active();
+    _sceneTransfer = Ref<SceneTransfer>(scene ? scene->FindObjectOfType<SceneTransfer>() : nullptr);
+    return _sceneTransfer.Get();
+}
+
+void SceneTransfer::SetInputEnabled(bool enabled) {
+    if (ui::EventSystem* events = _eventSystem.Get()) events->SetEnabled(enabled);
+}
+
+void SceneTransfer::Start() {
+    _eventSystem = Ref<ui::EventSystem>(ui::EventSystem::Current());
+    SetInputEnabled(false);
+    if (!fadeIn) return;
+    Ref<SceneTransfer> self(this);
+    auto takeInput = [self] {
+        if (SceneTransfer* t = self.Get(); t && !t->_transfering) t->SetInputEnabled(true);
+    };
+    if (FadeEffect* fade = fadeEffect.Get()) {
+        fade->FadeIn(takeInput);
+    } else {
+        Log::Warning("SceneTransfer on " + GetObject().Path() + ": no fade overlay; the scene starts without a fade");
+        takeInput();
+    }
+}
+
+float SceneTransfer::LoadProgress() const { return _asyncOperation ? _asyncOperation->Progress() : 0.0f; }
+
+void SceneTransfer::Transfer(const std::string& sceneName) {
+    if (_transfering) {
+        Log::Warning("Scene transfer to \"" + sceneName + "\" refused: already going to \"" + _target + "\"");
+        return;
+    }
+    // Checked before the screen goes dark: a name the game does not have would otherwise leave
+    // the player in front of a black screen that takes no input.
+    if (sceneName.empty() || !FileSystem::Exists(SceneManager::PathFor(sceneName))) {
+        Log::Error("Scene transfer refused: there is no scene \"" + sceneName + "\"");
+        return;
+    }
+    // Whatever dispatcher the scene has now, so that no later press reaches a button here.
+    if (!_eventSystem) _eventSystem = Ref<ui::EventSystem>(ui::EventSystem::Current());
+    SetInputEnabled(false);
+    _transfering = true;
+    _target = sceneName;
+    Log::Info("Scene transfer to " + sceneName);
+    Ref<SceneTransfer> self(this);
+    auto load = [self, sceneName] {
+        if (SceneTransfer* t = self.Get()) t->StartRoutine(t->Loading(sceneName));
+    };
+    if (FadeEffect* fade = fadeEffect.Get()) fade->FadeOut(load);
+    else load();
+}
+
+Routine SceneTransfer::Loading(std::string sceneName) {
+    _asyncOperation = SceneManager::LoadAsync(sceneName);
+    if (!_asyncOperation) {
+        Log::Error("Scene transfer to \"" + sceneName + "\" failed: another scene is still loading");
+        Recover();
+        co_return;
+    }
+    _asyncOperation->allowSceneActivation = false;
+    while (_asyncOperation->Progress() < 0.9f) {
+        if (_asyncOperation->Failed()) {
+            Log::Error("Scene transfer to \"" + sceneName + "\" failed: the scene could not be loaded");
+            _asyncOperation.reset();
+            Recover();
+            co_return;
+        }
+        co_await NextFrame();
+    }
+    // The engine switches at the end of the frame.
+    _asyncOperation->allowSceneActivation = true;
+}
+
+void SceneTransfer::Recover() {
+    // Back to the scene the player was in, rather than a dark screen with no way out.
+    _transfering = false;
+    _target.clear();
+    Ref<SceneTransfer> self(this);
+    auto takeInput = [self] {
+        if (SceneTransfer* t = self.Get(); t && !t->_transfering) t->SetInputEnabled(true);
+    };
+    if (FadeEffect* fade = fadeEffect.Get()) fade->FadeIn(takeInput);
+    else takeInput();
+}
+
+void SceneTransfer::QuitGame() {
+    SetInputEnabled(false);
+    Log::Info("Quit");
+    Pointer::Quit();
+}
+
+void SceneTransfer::Reflect(TypeBuilder<SceneTransfer>& t) {
+    t.Field("fadeIn", &SceneTransfer::fadeIn)
+        .Field("fadeEffect", &SceneTransfer::fadeEffect)
+        .Property("IsTransfering", &SceneTransfer::IsTransfering)
+        .Property("TargetScene", &SceneTransfer::TargetScene)
+        .Property("LoadProgress", &SceneTransfer::LoadProgress)
+        .Operation("Transfer", &SceneTransfer::Transfer)
+        .Operation("QuitGame", &SceneTransfer::QuitGame);
+}
+
+}  // namespace quibo
