@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AssetPaths.h"
@@ -21,11 +22,17 @@ struct State {
     std::string current;
     bool loaded = false;
     std::vector<std::pair<const void*, std::function<void()>>> listeners;
+    // "key" or "key (CODE)" already reported: a text refreshed again and again warns once.
+    std::set<std::string, std::less<>> warned;
 };
 
 State& GetState() {
     static State state;
     return state;
+}
+
+void WarnOnce(std::string message) {
+    if (GetState().warned.insert(message).second) Log::Warning("Missing localized text: " + message);
 }
 
 void EnsureLoaded() {
@@ -77,6 +84,7 @@ bool Localization::Load(const std::string& path) {
         }
     }
     s.texts = std::move(texts);
+    s.warned.clear();
     return true;
 }
 
@@ -101,12 +109,12 @@ std::string Localization::Get(std::string_view key) {
     State& s = GetState();
     auto entry = s.texts.find(key);
     if (entry == s.texts.end()) {
-        Log::Warning("Missing localized text: " + std::string(key));
+        WarnOnce(std::string(key));
         return std::string(key);
     }
     auto text = entry->second.find(s.current);
     if (text == entry->second.end()) {
-        Log::Warning("Missing localized text: " + std::string(key) + " (" + s.current + ")");
+        WarnOnce(std::string(key) + " (" + s.current + ")");
         return std::string(key);
     }
     return text->second;

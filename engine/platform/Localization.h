@@ -22,7 +22,7 @@ public:
     static const std::string& CurrentLanguage();
 
     /// The key's text in the current language. A key that is missing, or not translated into the
-    /// current language, gives the key itself and a warning line.
+    /// current language, gives the key itself and a warning line (once per key and language).
     static std::string Get(std::string_view key);
     static bool Has(std::string_view key, std::string_view code);
     static bool IsKey(std::string_view text) { return !text.empty() && text.front() == '^'; }
