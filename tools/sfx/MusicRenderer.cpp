@@ -16,6 +16,10 @@ namespace {
 
 using nlohmann::json;
 
+// How long each clip's end glides into the signal that precedes the loop's head: long enough
+// that the glide itself is inaudible, short enough that the intro's last notes are untouched.
+constexpr std::size_t kSeamGlideFrames = kRate / 50;  // 20 ms
+
 struct Note {
     double beat;      // start, in beats from the section start
     double beats;     // length until the next note
@@ -318,6 +322,25 @@ MusicRenderer::Result MusicRenderer::Render(const json& music, const std::string
     for (std::size_t i = 0; i < loopFrames; ++i) {
         result.loop.l[i] = timeline.l[introFrames + loopFrames + i];
         result.loop.r[i] = timeline.r[introFrames + loopFrames + i];
+    }
+    // In the timeline the loop clip's head follows the first pass's end, but the player joins
+    // it to the intro's end (and, on every repeat, to the loop's own end). Both ends therefore
+    // glide over their last few milliseconds into the first pass's end, so that whatever comes
+    // before the loop's head is the very signal it was rendered after: no step at either join.
+    const std::size_t glide = std::min({kSeamGlideFrames, introFrames, loopFrames});
+    const std::size_t seam = introFrames + loopFrames;  // the loop clip's head, in the timeline
+    for (std::size_t k = 0; k < glide; ++k) {
+        // Raised cosine from 0 to 1, reaching 1 on the clip's last frame.
+        const double w = 0.5 - 0.5 * std::cos(kPi * static_cast<double>(k + 1) / static_cast<double>(glide));
+        const std::size_t from = seam - glide + k;  // the first pass's end
+        if (introFrames > 0) {
+            const std::size_t i = introFrames - glide + k;
+            result.intro.l[i] += w * (timeline.l[from] - result.intro.l[i]);
+            result.intro.r[i] += w * (timeline.r[from] - result.intro.r[i]);
+        }
+        const std::size_t j = loopFrames - glide + k;
+        result.loop.l[j] += w * (timeline.l[from] - result.loop.l[j]);
+        result.loop.r[j] += w * (timeline.r[from] - result.loop.r[j]);
     }
     // Both clips share one gain so that the seam does not jump in level.
     StereoBuffer both(introFrames + loopFrames);
