@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <sstream>
 
@@ -36,6 +38,7 @@ std::string App::Usage() {
                           per line, pixels with the origin at the bottom-left, '#' comments
   --record FILE           write this session's pointer input in the same format (replayable)
   --screenshot FILE.png   write the last frame as a PNG
+  --frames-out DIR        with --headless: write every frame as DIR/frame_00000.png, ...
   --dump-state FILE       write the scene's state as JSON after the last frame
   --audio-out FILE.wav    with --headless: write the sound the run would have played
   --data-dir DIR          use DIR instead of the per-user data directory (saves go there)
@@ -98,6 +101,9 @@ int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
         } else if (a == "--screenshot") {
             if (!(v = value("a file"))) return 1;
             o.screenshotFile = v;
+        } else if (a == "--frames-out") {
+            if (!(v = value("a directory"))) return 1;
+            o.framesDir = v;
         } else if (a == "--dump-state") {
             if (!(v = value("a file"))) return 1;
             o.dumpFile = v;
@@ -114,6 +120,10 @@ int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
             error = "unknown option " + a + " (see --help)";
             return 1;
         }
+    }
+    if (!o.framesDir.empty() && !o.headless) {
+        error = "--frames-out needs --headless";
+        return 1;
     }
     if (o.headless && o.frames <= 0) {
         error = "--headless needs --frames N";
@@ -226,7 +236,16 @@ int App::Run(const AppOptions& options) {
         return 1;
     }
 
-    if (!options.headless || !options.screenshotFile.empty()) {
+    const bool draws = !options.headless || !options.screenshotFile.empty() || !options.framesDir.empty();
+    if (!options.framesDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.framesDir, ec);
+        if (ec) {
+            Log::Error("cannot make the frames directory " + options.framesDir);
+            return 1;
+        }
+    }
+    if (draws) {
         if (services.openDisplay && !services.openDisplay(options)) {
             Log::Error("cannot open the display");
             return 1;
@@ -250,6 +269,7 @@ int App::Run(const AppOptions& options) {
     const double frameTime = 1.0 / options.fps;
     auto last = std::chrono::steady_clock::now();
     bool quit = false;
+    bool framesFailed = false;
     for (long frame = 0; !quit && (options.frames == 0 || frame < options.frames); ++frame) {
         Pointer::BeginFrame();
         double dt = frameTime, realDt = frameTime;
@@ -265,14 +285,23 @@ int App::Run(const AppOptions& options) {
         }
         scene->Frame(static_cast<float>(dt), static_cast<float>(realDt));
         if (services.advanceAudio) services.advanceAudio(dt);
-        if (services.present && (!options.headless || !options.screenshotFile.empty())) {
-            if (!options.headless || frame + 1 == options.frames) services.present();
+        if (services.present && draws) {
+            if (!options.headless || frame + 1 == options.frames || !options.framesDir.empty()) services.present();
+        }
+        if (!options.framesDir.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%05ld.png", frame);
+            if (!services.screenshot || !services.screenshot(options.framesDir + name)) {
+                Log::Error("cannot write the frame " + options.framesDir + name);
+                framesFailed = true;
+                quit = true;
+            }
         }
         if (Pointer::QuitRequested()) quit = true;
         SceneManager::PollSwitch(scene);
     }
 
-    int code = 0;
+    int code = framesFailed ? 1 : 0;
     if (!options.screenshotFile.empty()) {
         if (!services.screenshot || !services.screenshot(options.screenshotFile)) {
             Log::Error("cannot write the screenshot " + options.screenshotFile);

@@ -19,6 +19,7 @@ struct AppOptions {
     std::string inputFile;
     std::string recordFile;
     std::string screenshotFile;
+    std::string framesDir;  // headless: every frame as DIR/frame_NNNNN.png (clips are made from these)
     std::string dumpFile;
     std::string dataDir;
     std::string logFile;

@@ -5,6 +5,7 @@
 // keep the creature's input off while any is open.
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
+#include "engine/video/TheoraDecoder.h"
 #include "engine/video/VideoPlayer.h"
 #include "game/world/HintBoard.h"
 #include "tests/game/hud/HudFixture.h"
@@ -165,6 +166,25 @@ TEST_F(HintsTest, TheBagTheMapAndTheHintsExcludeOneAnotherWhicheverOpensFirst) {
             EXPECT_FALSE(isOpen(second));
             EXPECT_TRUE(input->isActive) << "and comes back once all are closed";
         }
+}
+
+}  // namespace
+}  // namespace quibo::testing
+
+namespace quibo::testing {
+namespace {
+
+TEST_F(HintsTest, EveryPageOfThePlaygroundHasAClipThatDecodes) {
+    Load();
+    ASSERT_FALSE(hints->hintVideoClips.empty());
+    for (const Asset<VideoClip>& clip : hints->hintVideoClips) {
+        ASSERT_TRUE(clip);
+        TheoraDecoder decoder;
+        std::string error;
+        EXPECT_TRUE(decoder.Open(clip->path, error)) << error;
+        EXPECT_GT(decoder.FrameCount(), 25) << clip.Name();
+        EXPECT_TRUE(decoder.DecodeNext(&error)) << clip.Name() << ": " << error;
+    }
 }
 
 }  // namespace
