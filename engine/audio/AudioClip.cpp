@@ -1,12 +1,11 @@
 #include "engine/audio/AudioClip.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/FileSystem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -181,12 +180,14 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWavMemory(const std::string& nam
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Log::Error("Audio clip " + path + ": cannot open file");
+    // One read of the whole file: clips are decoded from memory, and a stream iterator's
+    // byte-at-a-time copy was most of a scene's load.
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!FileSystem::ReadBinary(path, bytes, &error)) {
+        Log::Error("Audio clip " + path + ": cannot open file (" + error + ")");
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (EndsWithNoCase(path, ".ogg") || EndsWithNoCase(path, ".oga")) return LoadOggMemory(path, bytes.data(), bytes.size());
     if (EndsWithNoCase(path, ".wav")) return LoadWavMemory(path, bytes.data(), bytes.size());
     // Unknown extension: trust the magic bytes.
