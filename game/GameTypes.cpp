@@ -30,6 +30,7 @@
 #include "game/hud/ItemGrid.h"
 #include "game/hud/Map.h"
 #include "game/hud/Menu.h"
+#include "game/hud/PanelLayout.h"
 #include "game/presentation/CameraFollow.h"
 #include "game/presentation/FadeEffect.h"
 #include "game/presentation/LoopMusicPlayer.h"
@@ -100,6 +101,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<Menu>("Menu");
     TypeRegistry::Register<Credits>("Credits");
     TypeRegistry::Register<HUDFunction>("HUDFunction");
+    TypeRegistry::Register<PanelLayout>("PanelLayout");
 }
 
 }  // namespace quibo

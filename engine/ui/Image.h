@@ -3,6 +3,12 @@
 // no sprite. Buttons show their state sprites through `OverrideSprite` without touching
 // `sprite`, which stays the normal look. Scene data names sprites as the world does: by
 // their name in the game's atlas ("quibo_head").
+//
+// A sliced image keeps its sprite's corners at their drawn size and stretches only the
+// edges and the middle, so one panel picture serves any panel size: `border` is left,
+// bottom, right, top in sprite texels (one texel per canvas unit, scaled with the element).
+#include <vector>
+
 #include "engine/assets/Asset.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
@@ -12,6 +18,8 @@ namespace quibo::ui {
 class Image : public Graphic {
 public:
     Asset<Sprite> sprite;
+    bool sliced = false;
+    std::vector<float> border;
 
     static void Reflect(TypeBuilder<Image>& t);
 
