@@ -12,7 +12,9 @@
 #include "game/creature/BodyBase.h"
 #include "game/hud/Bag.h"
 #include "game/hud/ItemGrid.h"
+#include "game/hud/PanelLayout.h"
 #include "tests/game/creature/CreatureFixture.h"
+#include "tests/support/HeadlessView.h"
 
 namespace quibo {
 namespace {
@@ -108,8 +110,9 @@ TEST_F(BagTest, OpeningTakesControlAwayAndClosingGivesItBack) {
     EXPECT_EQ(bag->GetComponentInChildren<ui::Button>()->selectedSprite.Name(), "hud_bag_return");
     EXPECT_TRUE(scene.Find("BagHUD/Canvas/Panel/L1/Holder")->ActiveSelf());
     EXPECT_FALSE(scene.Find("BagHUD/Canvas/Panel/Chest/Holder")->ActiveSelf()) << "no chest: its grid is hidden";
-    EXPECT_EQ(scene.Find("BagHUD/Canvas/Panel/Chest")->GetComponent<ui::Image>()->sprite.Name(), "hud_slot_inactive");
-    EXPECT_EQ(scene.Find("BagHUD/Canvas/Panel/L1")->GetComponent<ui::Image>()->sprite.Name(), "hud_slot_active");
+    // Each frame takes its own slot's entry: the chest's greyed look, the first left leg's own.
+    EXPECT_EQ(scene.Find("BagHUD/Canvas/Panel/Chest")->GetComponent<ui::Image>()->sprite.Name(), "hud_slot_chest_off");
+    EXPECT_EQ(scene.Find("BagHUD/Canvas/Panel/L1")->GetComponent<ui::Image>()->sprite.Name(), "hud_slot_leg");
 
     ClickBagButton();
     EXPECT_FALSE(bag->IsBagOpened());
@@ -325,6 +328,124 @@ TEST(ButtonBaseSlide, StepsAreClampedToTheTarget) {
         const Vec2 got = ButtonBase::Slide({0, 0}, {10, -10}, 10, c.dt);
         EXPECT_NEAR(got.x, c.expected.x, 1e-5f);
         EXPECT_NEAR(got.y, c.expected.y, 1e-5f);
+    }
+}
+
+// ---- the open bag as a player sees it: pixel probes of the drawn frame ----
+struct BagLookTest : BagTest {
+    std::unique_ptr<testing::HeadlessView> view;
+    void SetUp() override {
+        BagTest::SetUp();
+        view = std::make_unique<testing::HeadlessView>();
+    }
+    void TearDown() override {
+        view.reset();
+        BagTest::TearDown();
+    }
+    ui::UiRect RectOf(const std::string& path) { return ui::RectTransform::ScreenRectOf(*scene.Find("BagHUD/Canvas/Panel/" + path)); }
+    /// Screen pixels per panel unit.
+    float PanelScale() { return RectOf("Leather").Width() / bag->GetComponent<PanelLayout>()->landscapeSize.x; }
+};
+
+TEST_F(BagLookTest, EverySlotSitsOnItsBodyPartAndAMissingPartIsGreyed) {
+    SaveData record = NewCreatureRecord();
+    record.bodyStates = std::vector<bool>{true, true, false};
+    record.legStates = std::vector<bool>{true, true, true, false, false, false};
+    BuildWithBag(record);
+    ASSERT_TRUE(view->IsOpen());
+    ClickBagButton();
+    Step();
+    const float s = PanelScale();
+    const ui::UiRect leather = RectOf("Leather");
+    // Plain leather, away from the creature and the temp plate.
+    const Color32 plain = view->At(leather.Center() + Vec2{230, 300} * s);
+    auto darkness = [](Color32 c) { return c.r + c.g + c.b; };
+
+    struct Case {
+        const char* frame;
+        bool present;
+        const char* body;  // the body part a leg grows from
+    } cases[] = {{"Head", true, nullptr},  {"Chest", true, nullptr}, {"Tail", false, nullptr},
+                 {"L1", true, "Head"},     {"R1", true, "Head"},     {"L2", true, "Chest"},
+                 {"R2", false, "Chest"},   {"L3", false, "Tail"},    {"R3", false, "Tail"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const ui::UiRect frame = RectOf(c.frame);
+        // The ring of the part around its socket, below the socket: halfway from the socket's
+        // edge (60 units out) to the part's outline.
+        const float ring60 = 60 * s, outline = 0.88f * (frame.Height() * 0.5f - 8 * s);
+        const Color32 ring = view->At(frame.Center() - Vec2{0, (ring60 + outline) * 0.5f});
+        if (c.present) EXPECT_TRUE(testing::Furry(ring)) << "the part in the creature's colours: " << testing::Str(ring);
+        else EXPECT_TRUE(testing::Greyish(ring)) << "a missing part reads as greyed: " << testing::Str(ring);
+        if (!c.body) continue;
+        // Between a leg's frame and its body part runs the silhouette's leg, pressed into the leather.
+        const Vec2 body = RectOf(c.body).Center();
+        const float side = frame.Center().y > body.y ? 1.0f : -1.0f;
+        const Color32 limb = view->At(body + Vec2{-12, 135 * side} * s);
+        EXPECT_LT(darkness(limb) + 40, darkness(plain)) << "the silhouette joins the slot to its body part: " << testing::Str(limb)
+                                                        << " against " << testing::Str(plain);
+    }
+    // The temp slot stands apart, on its paper plate over the picker's stump.
+    const Color32 plate = view->At(RectOf("TempPlate").Center() + Vec2{0, -190} * s);
+    EXPECT_GT(darkness(plate), darkness(plain) + 200) << "paper, not leather: " << testing::Str(plate);
+    const ui::UiRect temp = RectOf("Temp"), picker = RectOf("Picker");
+    EXPECT_NEAR(temp.Center().x, picker.Center().x, 1.0f);
+    EXPECT_GT(temp.Center().y, picker.Center().y) << "the offered item lies on the stump";
+}
+
+TEST_F(BagLookTest, ACrossMarksEverySlotThatRefusesTheDraggedItem) {
+    SaveData record = NewCreatureRecord();
+    record.itemTypes->at(Slot(BodyType::Head)) = ItemType::Glue;
+    BuildWithBag(record, ItemType::Hammer);
+    ClickBagButton();
+    const Vec2 temp = SlotAt("Temp");
+    MoveTo(temp);
+    Press(temp);
+    MoveTo(SlotAt("R1"));
+    auto red = [](Color32 c) { return c.r > 170 && c.r - c.g > 90 && c.r - c.b > 100; };
+    // On a stroke of the cross, down and right of its middle.
+    const Vec2 along = Vec2{1, -1} * (RectOf("Head/Holder/Grid/Cross").Width() * 0.18f);
+    const Color32 head = view->At(SlotAt("Head") + along), leg = view->At(SlotAt("R1") + along);
+    EXPECT_TRUE(red(head)) << "the glued head refuses the hammer: " << testing::Str(head);
+    EXPECT_FALSE(red(leg)) << "a free leg takes it: " << testing::Str(leg);
+    Release(SlotAt("R1"));
+    Step();
+    EXPECT_FALSE(red(view->At(SlotAt("Head") + along))) << "the cross goes with the drag";
+}
+
+// A finger needs about 7 mm: on a 6-inch phone in either orientation, and on desktop shapes,
+// every slot is at least that big, the panel stays on screen and clear of the bag button.
+TEST_F(BagTest, SlotsStayFingerSizedInLandscapeAndPortrait) {
+    BuildWithBag(NewCreatureRecord(), ItemType::Glue);
+    ClickBagButton();
+    StepSeconds(2);  // the button slides home from the picker
+    struct Case {
+        int width, height;
+        bool portrait;
+    } cases[] = {{1280, 720, false}, {1920, 1080, false}, {2400, 1080, false}, {1080, 2400, true}, {1080, 1920, true}, {1440, 3200, true}};
+    const char* slots[] = {"Head", "Chest", "Tail", "L1", "R1", "L2", "R2", "L3", "R3", "Temp"};
+    auto* layout = bag->GetComponent<PanelLayout>();
+    ASSERT_NE(layout, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Screen::SetSize(c.width, c.height);
+        Step();
+        EXPECT_EQ(layout->IsPortrait(), c.portrait);
+        const float pixelsPerMm = std::hypot(static_cast<float>(c.width), static_cast<float>(c.height)) / (6.0f * 25.4f);
+        for (const char* slot : slots) {
+            // Every body slot counts, shown or not: the chest's turn comes when it grows.
+            const ui::UiRect grid = ui::RectTransform::ScreenRectOf(*scene.Find("BagHUD/Canvas/Panel/" + std::string(slot) + "/Holder/Grid"));
+            EXPECT_GE(grid.Width() / pixelsPerMm, 7.0f) << slot;
+            EXPECT_GE(grid.Height() / pixelsPerMm, 7.0f) << slot;
+        }
+        const ui::UiRect panel = ui::RectTransform::ScreenRectOf(*scene.Find("BagHUD/Canvas/Panel"));
+        EXPECT_GE(panel.min.x, 0);
+        EXPECT_GE(panel.min.y, 0);
+        EXPECT_LE(panel.max.x, static_cast<float>(c.width));
+        EXPECT_LE(panel.max.y, static_cast<float>(c.height));
+        const ui::UiRect button = ui::RectTransform::ScreenRectOf(*scene.Find("BagHUD/Canvas/BagButton"));
+        const bool overlaps = button.min.x < panel.max.x && panel.min.x < button.max.x && button.min.y < panel.max.y && panel.min.y < button.max.y;
+        EXPECT_FALSE(overlaps) << "the button that closes the bag stays reachable";
     }
 }
 
