@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "game/hud/Hand.h"
 #include "tests/game/hud/HudFixture.h"
 
 namespace quibo::testing {
@@ -192,6 +194,49 @@ TEST_F(MapTest, APixelOutsideTheFogIsNeverUncovered) {
         EXPECT_TRUE(Visited().empty()) << offsetX;
         EXPECT_EQ(map->UploadCount(), 2u) << "only the two whole-texture uploads at start";
     }
+}
+
+}  // namespace
+}  // namespace quibo::testing
+
+namespace quibo::testing {
+namespace {
+
+TEST_F(MapTest, TheCursorShowsTheHandOrTheMapsToolHeldOrNotAndTheIconBlinksEveryHalfSecond) {
+    Load();
+    Object* handObject = scene->Find("MapHUD/CursorCanvas/Hand");
+    ASSERT_NE(handObject, nullptr);
+    Hand* hand = handObject->GetComponent<Hand>();
+    EXPECT_FALSE(Pointer::cursorVisible) << "the hand stands in for the system cursor";
+    struct Case {
+        const char* what;
+        bool mapOpen, pen, held;
+        const char* sprite;
+    };
+    for (Case c : {Case{"hand", false, true, false, "hud_cursor_hand_up"}, Case{"hand held", false, true, true, "hud_cursor_hand_down"},
+                   Case{"pen", true, true, false, "hud_cursor_pen_up"}, Case{"pen held", true, true, true, "hud_cursor_pen_down"},
+                   Case{"eraser", true, false, false, "hud_cursor_eraser_up"},
+                   Case{"eraser held", true, false, true, "hud_cursor_eraser_down"}}) {
+        SCOPED_TRACE(c.what);
+        if (c.mapOpen != map->IsMapOpen()) ClickMap();
+        if (c.mapOpen) map->SetPenUI(c.pen);
+        const Vec2 p = MarkPoint(128, 128);
+        if (c.held) Press(p);
+        else MoveTo(p);
+        EXPECT_EQ(hand->CurrentSprite().Name(), c.sprite);
+        EXPECT_EQ(handObject->GetComponent<ui::Image>()->sprite.Name(), c.sprite);
+        if (c.held) Release(p);
+    }
+
+    ui::Image* icon = scene->Find("MapHUD/Canvas/Panel/Leather/Paper/Quibo")->GetComponent<ui::Image>();
+    int toggles = 0;
+    bool last = icon->Enabled();
+    for (int i = 0; i < 100; ++i) {  // 2 s of game time
+        Steps(1);
+        toggles += icon->Enabled() != last;
+        last = icon->Enabled();
+    }
+    EXPECT_EQ(toggles, 4);
 }
 
 }  // namespace
