@@ -131,5 +131,19 @@ TEST_F(LocalizationTest, LocalizedTextsFollowKeysAndLanguageChanges) {
     EXPECT_EQ(start->text, "Neues Spiel") << "and catch up when they come back";
 }
 
+TEST_F(LocalizationTest, AMissingKeyShowsItselfAndWarnsOnce) {
+    LogCapture log;
+    Load(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Lost", "components": [{"type": "Text", "text": "^t_nosuchtext"}, {"type": "LocalizedText"}]}]}]})");
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_TRUE(Localization::SetLanguage("FR"));
+    scene->Find("Canvas/Lost")->SetActive(false);
+    scene->Find("Canvas/Lost")->SetActive(true);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Get<Text>("Canvas/Lost")->text, "^t_nosuchtext");
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Missing localized text: ^t_nosuchtext"), 1);
+    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+}
+
 }  // namespace
 }  // namespace quibo::ui::test

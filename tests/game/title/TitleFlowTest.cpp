@@ -3,6 +3,7 @@
 // its confirmation, the language cycle, the credits roll, quitting, and refused transfers.
 #include <filesystem>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Button.h"
@@ -14,6 +15,7 @@
 #include "game/hud/Menu.h"
 #include "game/persistence/SaveData.h"
 #include "game/presentation/FadeEffect.h"
+#include "game/presentation/LoopMusicPlayer.h"
 #include "tests/game/title/TitleFixture.h"
 
 namespace quibo::test {
@@ -40,6 +42,17 @@ TEST_F(TitleFlowTest, NewGameSaveContinueAndDelete) {
     EXPECT_FALSE(DeleteEnabled()) << "nothing to delete in a new game";
     EXPECT_EQ(TitleSprite(), "hud_title_incomplete");
 
+    // The title track, intro then loop, starts a second after the title opens.
+    LoopMusicPlayer* music = LoopMusicPlayer::GetLoopMusicPlayer();
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(music->TrackCount(), 1);
+    EXPECT_TRUE(music->intros[0]) << "the title track has an intro";
+    AudioSource* source = music->GetComponent<AudioSource>();
+    while (scene->Time().timeSinceLevelLoad < 1.1) Frame();
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(source->Clip().Name(), music->loops[0].Name()) << "the loop waits for the intro's end";
+    const float fullVolume = source->Volume();
+
     // Start: the screen fades out first, and the title stops taking input at once.
     Click(kStart);
     FadeEffect* fade = Get<FadeEffect>("SceneTransfer/FadeCanvas/Fade");
@@ -47,6 +60,8 @@ TEST_F(TitleFlowTest, NewGameSaveContinueAndDelete) {
     EXPECT_TRUE(fade->IsFading());
     EXPECT_FALSE(ui::EventSystem::Current()->Enabled());
     EXPECT_EQ(scene->Name(), "MainMenu");
+    Frames(10);
+    EXPECT_LT(source->Volume(), fullVolume) << "the music fades out with the picture";
     ASSERT_TRUE(WaitForScene("SampleScene"));
 
     // The level's creature comes from the defaults: the whole creature, no wings.
