@@ -39,7 +39,7 @@ struct HintsTest : HudWorld {
         ASSERT_NE(player, nullptr);
         Steps(10);
     }
-    bool Shown(const char* path) const { return scene->Find(std::string("HintsHUD/Canvas/Panel/Leather/") + path)->ActiveInHierarchy(); }
+    bool Shown(const char* path) const { return scene->Find(std::string("HintsHUD/Canvas/Panel/") + path)->ActiveInHierarchy(); }
     bool Loading() const { return Shown("Frame/Loading"); }
     bool Video() const { return Shown("Frame/Video"); }
     void Prepared() {
@@ -78,7 +78,7 @@ TEST_F(HintsTest, BoardsUnlockPagesOnceInOrderAndThePanelWalksThemWithTheLoading
     for (Step s : {Step{"Previous", 1, true, true}, Step{"Previous", 3, false, true}, Step{"Next", 1, true, true},
                    Step{"Next", 2, true, false}}) {
         SCOPED_TRACE(std::string(s.button) + " to page " + std::to_string(s.page));
-        Click(CentreOf(std::string("HintsHUD/Canvas/Panel/Leather/") + s.button));
+        Click(CentreOf(std::string("HintsHUD/Canvas/Panel/") + s.button));
         EXPECT_EQ(hints->CurrentPage(), s.page);
         EXPECT_TRUE(Loading()) << "a new page prepares its clip";
         Prepared();
@@ -181,7 +181,8 @@ TEST_F(HintsTest, EveryPageOfThePlaygroundHasAClipThatDecodes) {
         ASSERT_TRUE(clip);
         TheoraDecoder decoder;
         std::string error;
-        EXPECT_TRUE(decoder.Open(clip->path, error)) << error;
+        // By name: other tests here stand the probe clip in for the pages' clips.
+        EXPECT_TRUE(decoder.Open(AssetPaths::Resolve(clip.Name()), error)) << error;
         EXPECT_GT(decoder.FrameCount(), 25) << clip.Name();
         EXPECT_TRUE(decoder.DecodeNext(&error)) << clip.Name() << ": " << error;
     }

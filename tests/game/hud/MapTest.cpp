@@ -18,7 +18,7 @@ namespace {
 struct MapTest : HudWorld {
     /// The screen point at the centre of mark pixel (x, y).
     Vec2 MarkPoint(int x, int y) const {
-        const ui::UiRect r = ui::RectTransform::ScreenRectOf(*scene->Find("MapHUD/Canvas/Panel/Leather/Paper/Marks"));
+        const ui::UiRect r = ui::RectTransform::ScreenRectOf(*scene->Find("MapHUD/Canvas/Panel/Area/Marks"));
         return {r.min.x + (x + 0.5f) * r.Width() / Map::MarkSize, r.min.y + (y + 0.5f) * r.Height() / Map::MarkSize};
     }
     /// The fog pixel under a world point, by the icon's rule.
@@ -117,7 +117,7 @@ TEST_F(MapTest, APenStrokeMarksTheSteppedLineTheEraserSpreadsThroughMarksAndBoth
     // A row of marks and one mark two pixels off diagonally, with empty pixels between.
     Stroke({{20, 20}, {26, 20}});
     Stroke({{17, 23}});
-    Click("MapHUD/Canvas/Panel/Leather/Eraser");
+    Click("MapHUD/Canvas/Panel/Eraser");
     EXPECT_FALSE(map->IsPen());
     // Held over the empty pixel (19, 21): it spreads three steps through connected marks only.
     Stroke({{19, 21}});
@@ -228,7 +228,7 @@ TEST_F(MapTest, TheCursorShowsTheHandOrTheMapsToolHeldOrNotAndTheIconBlinksEvery
         if (c.held) Release(p);
     }
 
-    ui::Image* icon = scene->Find("MapHUD/Canvas/Panel/Leather/Paper/Quibo")->GetComponent<ui::Image>();
+    ui::Image* icon = scene->Find("MapHUD/Canvas/Panel/Area/Quibo")->GetComponent<ui::Image>();
     int toggles = 0;
     bool last = icon->Enabled();
     for (int i = 0; i < 100; ++i) {  // 2 s of game time
