@@ -27,30 +27,31 @@ void FirstBrokenVolume::Start() {
 
 void FirstBrokenVolume::OnTriggerEnter2D(Collider2D& other) {
     if (_hasBeenBroken) return;
-    if (Quibo* quibo = other.GetObject().GetComponentInParent<Quibo>()) {
-        const auto& bodies = quibo->Bodies();
-        if (BodyBase* right = bodies[static_cast<std::size_t>(BodyType::R1)].Get()) {
-            // The lost leg carries the picker down with it; once it lies still the player can
-            // collect it again.
-            if (Leg* leg = dynamic_cast<Leg*>(right); leg && footPicker)
-                leg->picker = Ref<Object>(&footPicker->GetObject());
-        }
-        for (BodyType slot : {BodyType::Chest, BodyType::Tail, BodyType::L2, BodyType::L3, BodyType::R1, BodyType::R2,
-                              BodyType::R3})
-            quibo->RemoveBody(slot);
-        std::vector<Ref<Rigidbody2D>> rocks;
-        for (const Ref<Rigidbody2D>& rock : brokenRocks) {
-            Rigidbody2D* body = rock.Get();
-            if (!body) continue;
-            body->simulated = true;
-            body->AddForce(Vec2{20, 0}, ForceMode2D::Impulse);
-            GetScene().Destroy(body->GetObject(), kRockLife);
-            rocks.push_back(rock);
-        }
-        if (!rocks.empty()) StartRoutine(DropRockColliders(std::move(rocks)));
-        if (SoundPlayer* sound = SoundPlayer::GetSoundPlayer()) sound->PlaySound(SoundPlayer::firstBrokenID, 1);
-        SetBagShown(true);
+    // Only the creature breaks: a rock or a picker that starts inside the volume would
+    // otherwise use up the scripted break on the first frames and leave the creature whole.
+    Quibo* quibo = other.GetObject().GetComponentInParent<Quibo>();
+    if (!quibo) return;
+    const auto& bodies = quibo->Bodies();
+    if (BodyBase* right = bodies[static_cast<std::size_t>(BodyType::R1)].Get()) {
+        // The lost leg carries the picker down with it; once it lies still the player can
+        // collect it again.
+        if (Leg* leg = dynamic_cast<Leg*>(right); leg && footPicker) leg->picker = Ref<Object>(&footPicker->GetObject());
     }
+    for (BodyType slot : {BodyType::Chest, BodyType::Tail, BodyType::L2, BodyType::L3, BodyType::R1, BodyType::R2,
+                          BodyType::R3})
+        quibo->RemoveBody(slot);
+    std::vector<Ref<Rigidbody2D>> rocks;
+    for (const Ref<Rigidbody2D>& rock : brokenRocks) {
+        Rigidbody2D* body = rock.Get();
+        if (!body) continue;
+        body->simulated = true;
+        body->AddForce(Vec2{20, 0}, ForceMode2D::Impulse);
+        GetScene().Destroy(body->GetObject(), kRockLife);
+        rocks.push_back(rock);
+    }
+    if (!rocks.empty()) StartRoutine(DropRockColliders(std::move(rocks)));
+    if (SoundPlayer* sound = SoundPlayer::GetSoundPlayer()) sound->PlaySound(SoundPlayer::firstBrokenID, 1);
+    SetBagShown(true);
     if (Camera* camera = Camera::Main())
         if (CameraFollow* follow = camera->GetComponent<CameraFollow>()) follow->ShakeCamera(0.2f, 0.2f);
     _hasBeenBroken = true;

@@ -163,20 +163,32 @@ TEST_F(FirstBreakTest, TheCreatureFallsApartTheRocksBurstAndTheMusicFollows) {
     EXPECT_FALSE(volumeObject) << "the volume is gone after 3 s";
 }
 
-TEST_F(FirstBreakTest, AnotherColliderFirstRecordsTheBreakButLeavesTheCreatureWhole) {
+TEST_F(FirstBreakTest, OnlyTheCreatureBreaksEvenWithSomethingInsideTheVolumeFromTheStart) {
     BuildBreak(false, {-20, 0.9f}, {10, 0});
-    Step();
-    EXPECT_FALSE(bag->Enabled()) << "the bag stays hidden until the break";
+    // A loose rock that starts inside the volume, as the playground's rocks do.
+    Object& loose = scene.CreateObject("LooseRock");
+    loose.GetTransform().SetPosition(Vec2{10, -0.6f});
+    loose.AddComponent<Rigidbody2D>();
+    loose.AddComponent<CircleCollider2D>()->radius = 0.3f;
+    Step(3);
     ProbeTo({10, 0});
-    ASSERT_TRUE(volume->HasBeenBroken());
-    EXPECT_TRUE(Live().firstHasBeenBroken);
-    EXPECT_TRUE(Has(BodyType::Chest) && Has(BodyType::R1));
+    EXPECT_FALSE(volume->HasBeenBroken());
+    EXPECT_FALSE(Live().firstHasBeenBroken);
+    EXPECT_FALSE(bag->Enabled()) << "the bag stays hidden until the break";
     EXPECT_FALSE(rock->simulated);
+    StepSeconds(3.1f);
+    ASSERT_TRUE(volumeObject) << "the volume waits for the creature";
+    EXPECT_EQ(music->CurrentMusicID(), -1);
+
     quibo->GetTransform().SetPosition(Vec2{10, 0.5f});
     Step(3);
-    EXPECT_TRUE(Has(BodyType::Chest)) << "the break happens once";
-    StepSeconds(2.1f);
-    EXPECT_EQ(music->CurrentMusicID(), 0);
+    ASSERT_TRUE(volume->HasBeenBroken());
+    EXPECT_FALSE(Has(BodyType::Chest));
+    EXPECT_FALSE(Has(BodyType::R1));
+    EXPECT_TRUE(Has(BodyType::Head) && Has(BodyType::L1));
+    EXPECT_TRUE(Live().firstHasBeenBroken);
+    EXPECT_TRUE(rock->simulated);
+    EXPECT_TRUE(bag->Enabled());
 }
 
 TEST_F(FirstBreakTest, AfterTheBreakALoadedSceneStartsWithRocksGoneAndTheBagShown) {
