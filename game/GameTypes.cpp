@@ -12,6 +12,7 @@
 #include "game/creature/WingAnimation.h"
 #include "game/items/Apple.h"
 #include "game/items/Body.h"
+#include "game/items/Bullet.h"
 #include "game/items/Foot.h"
 #include "game/items/Glue.h"
 #include "game/items/Gun.h"
@@ -37,11 +38,18 @@
 #include "game/presentation/SceneTransfer.h"
 #include "game/presentation/SoundPlayer.h"
 #include "game/world/FirstBrokenVolume.h"
+#include "game/world/ForestButton.h"
+#include "game/world/ForestDoor.h"
 #include "game/world/HintBoard.h"
 #include "game/world/InputActiveVolume.h"
 #include "game/world/MusicArea.h"
+#include "game/world/ObjectPool.h"
+#include "game/world/PooledEffect.h"
 #include "game/world/SaveFlag.h"
 #include "game/world/SpecialEventRecorder.h"
+#include "game/world/Stone.h"
+#include "game/world/Target.h"
+#include "game/world/VineGroup.h"
 
 namespace quibo {
 
@@ -82,6 +90,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<Shell>("Shell");
     TypeRegistry::Register<Glue>("Glue");
     TypeRegistry::Register<Wing>("Wing");
+    TypeRegistry::Register<Bullet>("Bullet");
 
     // world
     TypeRegistry::Register<SaveFlag>("SaveFlag");
@@ -90,6 +99,13 @@ void RegisterGameTypes() {
     TypeRegistry::Register<InputActiveVolume>("InputActiveVolume");
     TypeRegistry::Register<HintBoard>("HintBoard");
     TypeRegistry::Register<SpecialEventRecorder>("SpecialEventRecorder");
+    TypeRegistry::Register<ObjectPool>("ObjectPool");
+    TypeRegistry::Register<PooledEffect>("PooledEffect");
+    TypeRegistry::Register<Target>("Target");
+    TypeRegistry::Register<Stone>("Stone");
+    TypeRegistry::Register<ForestDoor>("ForestDoor");
+    TypeRegistry::Register<ForestButton>("ForestButton");
+    TypeRegistry::Register<VineGroup>("VineGroup");
 
     // hud
     TypeRegistry::Register<ButtonBase>("ButtonBase");

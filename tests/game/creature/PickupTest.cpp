@@ -209,7 +209,8 @@ TEST_F(PickupTest, WaterPutsOutATorchHeldInABodySlotAndLeavesTheLegsToTheirItems
     Build(record);
     StepSeconds(1);
     quibo->InfoDirty();
-    AddTrigger("Pond", "Water", nullptr, BodyAt());
+    // A splash on the body only: a leg's torch that dips in goes out through its own collider.
+    AddTrigger("Pond", "Water", nullptr, BodyAt() + Vec2{0, 0.2f}, {0.5f, 0.5f});
     Step(2);
     EXPECT_EQ(quibo->GetBody(BodyType::Chest)->CurrentItemType(), ItemType::Stick);
     EXPECT_EQ(Live().itemTypes->at(static_cast<std::size_t>(BodyType::Chest)), ItemType::Stick);
