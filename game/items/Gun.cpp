@@ -43,15 +43,25 @@ void Gun::ShowFrame(int frame) {
 
 Routine Gun::Firing() {
     const int frames = shootingSpriteGroup ? shootingSpriteGroup->GetSpriteCount() : 0;
-    const float rest = shootCD - frameTime * static_cast<float>(frames);
+    const double rest = static_cast<double>(shootCD) - static_cast<double>(frameTime) * frames;
+    // Every wait is kept to one schedule from the drag's start, so frames that do not divide
+    // frameTime evenly never stretch the cycle beyond shootCD.
+    double next = Time().time;
+    auto reached = [this, &next] { return Time().time >= next - 1e-6; };
     while (true) {
         for (int i = 0; i < frames; ++i) {
             ShowFrame(i);
             if (i + 1 == shootFrame) Fire();
-            co_await Seconds(frameTime);
+            next += frameTime;
+            co_await Until(reached);
         }
-        if (rest > 0) co_await Seconds(rest);
-        else co_await NextFrame();
+        if (rest > 0) {
+            next += rest;
+            co_await Until(reached);
+        } else {
+            co_await NextFrame();
+            next = Time().time;
+        }
     }
 }
 
