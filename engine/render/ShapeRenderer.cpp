@@ -193,20 +193,23 @@ void ShapeRenderer::BuildEdges(Mesh& mesh, Facing facing) {
             Vec2 a = pointAt(seg), b = pointAt(seg + 1);
             const Vec2 dir = (b - a).Normalized();
             const Vec2 nSeg = normalOf(seg);
-            auto mitre = [&](std::size_t other, bool before) {
-                const bool exists = loop || (before ? j > 0 : j + 1 < count);
-                if (!exists) return nSeg;
-                const Vec2 nOther = normalOf(other);
-                const Vec2 sum = nSeg + nOther;
-                const float d = 1.0f + Vec2::Dot(nSeg, nOther);
-                if (d <= 1e-4f) return nSeg;
-                return Vec2::ClampMagnitude(sum / d, MaxMitre);
+            // Neighbours in the run share a mitred offset; a sharp turn (over 60°) breaks the
+            // strip instead, or its offsets would swing round and pinch it thin.
+            auto joined = [&](std::size_t other, bool before) {
+                const bool inRun = loop || (before ? j > 0 : j + 1 < count);
+                return inRun && Vec2::Dot(nSeg, normalOf(other)) >= 0.5f;
             };
-            const Vec2 ma = mitre((seg + segments - 1) % segments, true);
-            const Vec2 mb = mitre((seg + 1) % segments, false);
-            // Open run ends reach a little past the corner to close the gap to the next strip.
-            if (!loop && j == 0) a = a - dir * overlap;
-            if (!loop && j + 1 == count) b = b + dir * overlap;
+            auto mitre = [&](std::size_t other) {
+                const Vec2 nOther = normalOf(other);
+                return Vec2::ClampMagnitude((nSeg + nOther) / (1.0f + Vec2::Dot(nSeg, nOther)), MaxMitre);
+            };
+            const std::size_t prev = (seg + segments - 1) % segments, next = (seg + 1) % segments;
+            const bool joinedBefore = joined(prev, true), joinedAfter = joined(next, false);
+            const Vec2 ma = joinedBefore ? mitre(prev) : nSeg;
+            const Vec2 mb = joinedAfter ? mitre(next) : nSeg;
+            // Strip ends reach a little past the corner to close the gap to the next strip.
+            if (!joinedBefore) a = a - dir * overlap;
+            if (!joinedAfter) b = b + dir * overlap;
             const float length = Vec2::Distance(a, b);
             float sa = distance;
             const float end = distance + length;

@@ -154,6 +154,22 @@ TEST_F(ComponentDrawTest, TerrainLookFillsAnyOutlineAndGivesEachFacingItsEdge) {
     EXPECT_TRUE(test::Near(ProbeWorld({-3.3f, 0}), test::Black)) << "no side sprite";
 }
 
+// Two sides meeting at a sharp peak: each keeps its whole strip rather than sharing a mitre
+// that would swing round and pinch it.
+TEST_F(ComponentDrawTest, TerrainStripsStayWholeUpToASharpTurn) {
+    Object& o = scene.CreateObject("Peak");
+    auto* shape = o.AddComponent<ShapeRenderer>();
+    shape->points = {{-0.5f, -3}, {0.5f, -3}, {0, 3}};
+    shape->sideSprite = AssetRegistry::Load<Sprite>("test_green");  // reaches half a unit out
+    Draw();
+    const Vec2 from{0.5f, -3}, to{0, 3};
+    const Vec2 dir = (to - from).Normalized(), out{dir.y, -dir.x};
+    for (float t : {0.25f, 0.5f, 0.75f}) {
+        const Vec2 p = Vec2::Lerp(from, to, t) + out * 0.38f;
+        EXPECT_TRUE(test::Near(ProbeWorld(p), test::Green)) << "at " << t << " along the right side: " << test::Str(ProbeWorld(p));
+    }
+}
+
 TEST_F(ComponentDrawTest, TerrainFillTilesAcrossAConcaveOutline) {
     Object& o = scene.CreateObject("Ledge");
     auto* shape = o.AddComponent<ShapeRenderer>();
