@@ -27,7 +27,9 @@ void SceneTransfer::SetInputEnabled(bool enabled) {
 void SceneTransfer::Start() {
     _eventSystem = Ref<ui::EventSystem>(ui::EventSystem::Current());
     SetInputEnabled(false);
-    if (!fadeIn) return;
+    // A transfer asked for before this first frame has already started its fade-out; a fade-in
+    // now would cut it off and leave the scene dark and deaf.
+    if (!fadeIn || _transfering) return;
     Ref<SceneTransfer> self(this);
     auto takeInput = [self] {
         if (SceneTransfer* t = self.Get(); t && !t->_transfering) t->SetInputEnabled(true);

@@ -247,6 +247,12 @@ TEST_F(TitleFlowTest, TransfersDuringATransferOrToUnknownScenesAreRefused) {
     ASSERT_TRUE(WaitForScene("SampleScene"));
 }
 
+TEST_F(TitleFlowTest, ATransferAskedForBeforeTheFirstFrameStillArrives) {
+    scene = SceneManager::LoadNow("MainMenu");
+    SceneTransfer::GetSceneTransfer()->Transfer("SampleScene");
+    ASSERT_TRUE(WaitForScene("SampleScene")) << "the scene's own fade-in must not cut the fade-out off";
+}
+
 TEST_F(TitleFlowTest, QuitEndsTheRunAndTakesNoMorePresses) {
     Open("MainMenu");
     Click("TitleCanvas/ExitButton");
