@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +73,12 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
 }
 
 bool InputScript::Load(const std::string& path, std::string& error) {
+    // A directory opens as a stream too, and reads as nothing at all.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + " is a directory, not an input script";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = "cannot open " + path;

@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
+#include <string_view>
 
 #include "engine/assets/SceneFile.h"
 #include "engine/assets/SceneManager.h"
@@ -15,10 +20,18 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/Pointer.h"
+#include "engine/platform/DataDirectoryLock.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Screen.h"
 
 namespace quibo {
+
+namespace {
+bool g_failed = false;
+}
+
+void App::NoteFailure() { g_failed = true; }
+bool App::HasFailed() { return g_failed; }
 
 AppServices& App::Services() {
     static AppServices services;
@@ -31,7 +44,7 @@ std::string App::Usage() {
   --scene NAME|PATH       start in this scene ("MainMenu", "SampleScene", "EndingScene",
                           or the path of a scene file)
   --headless              no window and no audio device; fixed frame time, as fast as possible
-  --frames N              with --headless: run N frames, then exit 0
+  --frames N              run N frames (1 to 1000000000), then exit; needed with --headless
   --fps F                 frame rate of the fixed frame time (default 60)
   --size WxH              screen size in pixels (default 1280x720)
   --input FILE            feed pointer input from a script: "FRAME down|move|up|rdown|rup X Y"
@@ -41,17 +54,45 @@ std::string App::Usage() {
   --frames-out DIR        with --headless: write every frame as DIR/frame_00000.png, ...
   --dump-state FILE       write the scene's state as JSON after the last frame
   --audio-out FILE.wav    with --headless: write the sound the run would have played
-  --data-dir DIR          use DIR instead of the per-user data directory (saves go there)
+  --data-dir DIR          use DIR instead of the per-user data directory (saves go there);
+                          a headless run without it saves into a fresh temporary directory
   --log FILE              also write log lines to FILE
   --help                  this text
 )";
 }
 
+namespace {
+
+constexpr long kMaxFrames = 1'000'000'000;
+
+// A whole decimal number in [lo, hi], all of `text` and nothing else (no sign tricks, no overflow).
+bool ParseWhole(std::string_view text, long lo, long hi, long& out) {
+    long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi) return false;
+    out = value;
+    return true;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return ca == cb;
+}
+
+}  // namespace
+
 int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
+    bool framesGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        // Every option's value is a non-empty word that is not itself an option, so that a
+        // forgotten value ("--scene --frames 10") is reported where it is missing.
         auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0' || std::string_view(argv[i + 1]).starts_with("--")) {
                 error = a + " needs " + what;
                 return nullptr;
             }
@@ -68,12 +109,11 @@ int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
             o.scene = v;
         } else if (a == "--frames") {
             if (!(v = value("a number"))) return 1;
-            char* end = nullptr;
-            o.frames = std::strtol(v, &end, 10);
-            if (*end || o.frames < 0) {
-                error = "--frames needs a whole number >= 0";
+            if (!ParseWhole(v, 1, kMaxFrames, o.frames)) {
+                error = "--frames needs a whole number from 1 to " + std::to_string(kMaxFrames);
                 return 1;
             }
+            framesGiven = true;
         } else if (a == "--fps") {
             if (!(v = value("a number"))) return 1;
             char* end = nullptr;
@@ -84,14 +124,16 @@ int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
             }
         } else if (a == "--size") {
             if (!(v = value("WxH"))) return 1;
-            int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 || h < 16 || w > 8192 || h > 8192) {
-                error = "--size needs WxH, e.g. 1280x720";
+            const std::string_view text = v;
+            const size_t x = text.find('x');
+            long w = 0, h = 0;
+            if (x == std::string_view::npos || !ParseWhole(text.substr(0, x), 16, 8192, w) ||
+                !ParseWhole(text.substr(x + 1), 16, 8192, h)) {
+                error = "--size needs WxH with each from 16 to 8192, e.g. 1280x720";
                 return 1;
             }
-            o.width = w;
-            o.height = h;
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
         } else if (a == "--input") {
             if (!(v = value("a file"))) return 1;
             o.inputFile = v;
@@ -125,8 +167,13 @@ int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
         error = "--frames-out needs --headless";
         return 1;
     }
-    if (o.headless && o.frames <= 0) {
+    if (o.headless && !framesGiven) {
         error = "--headless needs --frames N";
+        return 1;
+    }
+    // Recording over the script being played would wipe it before it is read.
+    if (!o.inputFile.empty() && !o.recordFile.empty() && SameFile(o.inputFile, o.recordFile)) {
+        error = "--input and --record name the same file " + o.recordFile;
         return 1;
     }
     return 0;
@@ -209,12 +256,70 @@ void PumpEvents(long frame, InputRecorder& recorder, bool& quit) {
 
 }  // namespace
 
+namespace {
+
+// The data directory of one run: chosen, created and locked at the start; a temporary one is
+// removed at the end, whatever way the run ends.
+class RunDataDir {
+public:
+    bool Open(const AppOptions& options) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        if (!options.dataDir.empty()) {
+            if (fs::exists(options.dataDir, ec) && !fs::is_directory(options.dataDir, ec)) {
+                Log::Error("--data-dir " + options.dataDir + " is not a directory");
+                return false;
+            }
+            DataPaths::SetDataDirOverride(options.dataDir);
+        } else if (options.headless) {
+            std::string pattern = (fs::temp_directory_path(ec) / "quibo-data-XXXXXX").string();
+            if (ec || !mkdtemp(pattern.data())) {
+                Log::Error("cannot make a temporary data directory: " + std::string(std::strerror(errno)));
+                return false;
+            }
+            _temporary = pattern;
+            DataPaths::SetDataDirOverride(_temporary);
+        }
+        _dir = DataPaths::UserDataDir();
+        fs::create_directories(_dir, ec);
+        if (ec) {
+            if (!options.dataDir.empty()) {
+                Log::Error("cannot make the data directory " + _dir + ": " + ec.message());
+                return false;
+            }
+            // The player's own directory: saves will say why they fail; the game still plays.
+            Log::Warning("cannot make the data directory " + _dir + ": " + ec.message());
+            return true;
+        }
+        std::string why;
+        if (!DataDirectoryLock::Acquire(_dir, &why)) Log::Warning(why + "; this one will not save");
+        return true;
+    }
+    ~RunDataDir() {
+        if (_temporary.empty()) return;
+        DataDirectoryLock::Release(_temporary);
+        std::error_code ignored;
+        std::filesystem::remove_all(_temporary, ignored);
+        DataPaths::SetDataDirOverride("");
+    }
+
+private:
+    std::string _dir;
+    std::string _temporary;
+};
+
+}  // namespace
+
 int App::Run(const AppOptions& options) {
+    g_failed = false;
     if (!options.logFile.empty() && !Log::SetFile(options.logFile)) {
         Log::Error("cannot open log file " + options.logFile);
         return 1;
     }
-    if (!options.dataDir.empty()) DataPaths::SetDataDirOverride(options.dataDir);
+    RunDataDir dataDir;
+    if (!dataDir.Open(options)) return 1;
+    // A headless run draws offscreen: no display server is looked for (and none complains).
+    if (options.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     Screen::SetSize(options.width, options.height);
     Layers::EnsureLoaded();
     AppServices& services = App::Services();
@@ -313,6 +418,7 @@ int App::Run(const AppOptions& options) {
     scene.reset();
     if (services.closeAudio) services.closeAudio();
     if (services.closeDisplay) services.closeDisplay();
+    if (g_failed) code = 1;
     Log::SetFile("");
     return code;
 }

@@ -52,7 +52,14 @@ public:
     static AppServices& Services();
 
     /// Runs until the frame count is reached or the player quits; returns the exit code.
+    /// A headless run without a data directory of its own gets a fresh temporary one, removed
+    /// at the end, so that it never reads or writes the player's saves.
     static int Run(const AppOptions& options);
+
+    /// Something the run had to do failed without stopping it (a save that was not written):
+    /// the run goes on and exits non-zero.
+    static void NoteFailure();
+    static bool HasFailed();
 };
 
 }  // namespace quibo

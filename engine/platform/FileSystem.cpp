@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -153,8 +154,19 @@ bool FileSystem::WriteDurably(const std::string& path, std::span<const uint8_t> 
     return WriteFile(path, bytes, true, error);
 }
 
+std::string FileSystem::TemporaryPathFor(const std::string& path) {
+    static std::atomic<unsigned long> counter{0};
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+bool FileSystem::IsTemporaryFor(std::string_view name, std::string_view base) {
+    if (!name.starts_with(base)) return false;
+    const std::string_view rest = name.substr(base.size());
+    return rest == ".tmp" || rest.starts_with(".tmp-");
+}
+
 bool FileSystem::ReplaceAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    const std::string temp = path + ".tmp";
+    const std::string temp = TemporaryPathFor(path);
     if (!WriteDurably(temp, bytes, error)) {
         ::unlink(temp.c_str());
         return false;

@@ -45,6 +45,13 @@ public:
     /// Makes renames and creations inside `dir` durable.
     static bool SyncDirectory(const std::string& dir, std::string* error = nullptr);
 
+    /// A name beside `path` that no other writer uses: `path` + ".tmp-" + process id + "-" + a
+    /// counter, so that two writers (two processes, or two calls) never share a temporary file.
+    static std::string TemporaryPathFor(const std::string& path);
+    /// Whether `name` (a bare file name) is a temporary file that TemporaryPathFor made for a
+    /// file named `base`, or the older fixed "<base>.tmp".
+    static bool IsTemporaryFor(std::string_view name, std::string_view base);
+
     /// "a/b/c.sav" → "a/b"; "c.sav" → "."; "/c.sav" → "/".
     static std::string DirectoryOf(const std::string& path);
 };

@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <mutex>
 #include <regex>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/App.h"
+#include "engine/platform/DataDirectoryLock.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/SystemLanguage.h"
@@ -16,8 +19,7 @@ namespace quibo {
 
 namespace {
 
-// A slot file is small; anything far bigger is not ours and is not read into memory.
-constexpr size_t kMaxSlotBytes = 16u << 20;
+constexpr size_t kMaxSlotBytes = SaveSystem::maxSlotBytes;
 constexpr size_t kMaxSettingsBytes = 1u << 20;
 constexpr int kMaxDamagedCopies = 1000;
 
@@ -125,18 +127,36 @@ bool KeepDamagedCopy(const std::string& slot, bool move, std::string& error) {
     return false;
 }
 
-// Makes the current (good) slot file the backup. A second name for the same file costs no
-// copy; where the file system has no hard links the bytes are copied. The slot itself
-// stays in place throughout, and the new name becomes durable with the next fsync.
+// Makes the current (good) slot file the backup: a second name for it (or, where the file
+// system has no hard links, a copy of its bytes) is made under a temporary name and renamed
+// over the old backup, so that one good backup or the other exists at every instant. The
+// slot itself stays in place throughout.
 bool KeepBackup(const std::string& slot, const std::string& backup, std::string& error) {
-    if (FileSystem::Exists(backup) && !FileSystem::Delete(backup, &error)) return false;
-    if (FileSystem::HardLink(slot, backup)) return true;
-    std::vector<uint8_t> bytes;
-    const std::string temp = backup + ".tmp";
-    if (!FileSystem::ReadBinary(slot, bytes, &error, kMaxSlotBytes) || !FileSystem::WriteDurably(temp, bytes, &error)) {
-        return false;
+    const std::string temp = FileSystem::TemporaryPathFor(backup);
+    bool made = FileSystem::HardLink(slot, temp);
+    if (!made) {
+        std::vector<uint8_t> bytes;
+        made = FileSystem::ReadBinary(slot, bytes, &error, kMaxSlotBytes) && FileSystem::WriteDurably(temp, bytes, &error);
     }
-    return FileSystem::Rename(temp, backup, &error);
+    if (made && FileSystem::Rename(temp, backup, &error)) return true;
+    if (FileSystem::Exists(temp)) FileSystem::Delete(temp);
+    return false;
+}
+
+// Takes the data directory for this process and clears the temporary files that a killed
+// writer of this slot left: while we hold the directory, no one else is writing them.
+bool TakeDirectory(const std::string& dir, const std::string& slot, std::string& error) {
+    if (!DataDirectoryLock::Acquire(dir, &error)) return false;
+    const std::string slotName = slot.substr(slot.rfind('/') + 1);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (FileSystem::IsTemporaryFor(name, slotName) || FileSystem::IsTemporaryFor(name, slotName + ".bak")) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -170,15 +190,23 @@ std::string SaveSystem::BackupPath(int id, std::string_view postFix) { return Sl
 bool SaveSystem::SavePlayer(const SaveData& saveData, int id, std::string_view postFix) {
     const std::string dir = PlayerPath();
     const std::string slot = SlotPath(id, postFix);
-    const std::string temp = slot + ".tmp";
+    const std::string temp = FileSystem::TemporaryPathFor(slot);
     std::string error;
     auto fail = [&](const std::string& why) {
         if (FileSystem::Exists(temp)) FileSystem::Delete(temp);
         Log::Error("Save failed: " + why);
+        App::NoteFailure();
         return false;
     };
 
+    // Refused before anything on disk changes: a file the reader would refuse is no save.
+    const std::vector<uint8_t> bytes = SaveDataSerializer::Serialize(saveData);
+    if (bytes.size() > kMaxSlotBytes) {
+        return fail("the record is " + std::to_string(bytes.size()) + " bytes, more than the " +
+                    std::to_string(kMaxSlotBytes) + " a save file may hold; the earlier save is kept");
+    }
     if (!FileSystem::CreateDirectories(dir, &error)) return fail(error);
+    if (!TakeDirectory(dir, slot, error)) return fail(error);
 
     // First set the current slot aside: as the backup when it is a good record, as a kept
     // copy when it is not. Either way the slot file stays where it is until the rename
@@ -196,7 +224,6 @@ bool SaveSystem::SavePlayer(const SaveData& saveData, int id, std::string_view p
         }
     }
 
-    const std::vector<uint8_t> bytes = SaveDataSerializer::Serialize(saveData);
     if (!FileSystem::WriteDurably(temp, bytes, &error)) return fail(error);
     ForgetGood();
     if (!FileSystem::Rename(temp, slot, &error)) return fail(error);
@@ -235,6 +262,10 @@ std::optional<SaveData> SaveSystem::LoadPlayer(int id, std::string_view postFix)
 void SaveSystem::DeleteSave(int id, std::string_view postFix) {
     const std::string slot = SlotPath(id, postFix);
     const std::string backup = BackupPath(id, postFix);
+    if (std::string error; FileSystem::IsDirectory(PlayerPath()) && !TakeDirectory(PlayerPath(), slot, error)) {
+        Log::Error("Delete failed: " + error);
+        return;
+    }
     // The backup goes with its slot, so that a deleted game never comes back.
     if (FileSystem::Exists(backup)) {
         std::string error;
@@ -261,7 +292,7 @@ bool SaveSystem::HasSaveData(int id, std::string_view postFix) { return FileSyst
 bool SaveSystem::SaveSettings(const SettingsData& settings) {
     std::string error;
     const std::string text = settings.ToJson();
-    if (!FileSystem::CreateDirectories(PlayerPath(), &error) ||
+    if (!FileSystem::CreateDirectories(PlayerPath(), &error) || !DataDirectoryLock::Acquire(PlayerPath(), &error) ||
         !FileSystem::ReplaceAtomically(SettingsPath(),
                                        {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, &error)) {
         Log::Error("Saving settings failed: " + error);

@@ -2,10 +2,16 @@
 // The save slot files and the settings file in the per-user data directory.
 // Static, synchronous, main thread: each call opens, uses and closes its files.
 //
-// Writes are crash-safe: a slot is written to a temporary file beside it, fsynced and
-// renamed over the slot, then the directory is fsynced. The previous good slot is kept
-// as "<slot>.bak" and read when the slot file is damaged. A damaged slot file is never
-// replaced or deleted without a copy being kept ("<slot>.damaged", "<slot>.damaged-2", ...).
+// Writes are crash-safe: a slot is written to a temporary file beside it (a name of this
+// process's own), fsynced and renamed over the slot, then the directory is fsynced. The
+// previous good slot is kept as "<slot>.bak" and read when the slot file is damaged; the
+// backup too is only ever replaced by a rename, so a good one exists at every instant. A
+// damaged slot file is never replaced or deleted without a copy being kept ("<slot>.damaged",
+// "<slot>.damaged-2", ...).
+//
+// Only one process writes a data directory (DataDirectoryLock): another one's writes fail.
+// Nothing is written that the reader would refuse: a slot file holds at most maxSlotBytes.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +23,10 @@ namespace quibo {
 
 class SaveSystem {
 public:
+    /// The largest slot file there is: the reader refuses bigger files, so nothing bigger is
+    /// written. A full record of the game is about 70 KB.
+    static constexpr size_t maxSlotBytes = 16u << 20;
+
     /// The per-user data directory, fixed on first use (see ResetPaths).
     static std::string PlayerPath();
     /// PlayerPath() + "/QuiboSettings.json".
@@ -27,8 +37,9 @@ public:
     static std::string BackupPath(int id, std::string_view postFix);
 
     /// Writes the slot file (creating the data directory when needed) and logs "Save Success!".
-    /// Returns false, with an error line, when the record could not be made durable; the
-    /// earlier file is then untouched.
+    /// Returns false, with an error line, when the record could not be made durable, is too
+    /// big for a slot file, or another process holds the data directory; the earlier file is
+    /// then untouched, and the running app is told (App::NoteFailure).
     static bool SavePlayer(const SaveData& saveData, int id, std::string_view postFix);
     /// The slot's record; nothing when the slot file is missing (info line "No <postFix> save
     /// data") or holds another kind of object. A damaged slot file logs a warning and yields

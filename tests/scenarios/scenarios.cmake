@@ -43,3 +43,16 @@ add_test(NAME scenario.audio-out.unwritable
   COMMAND quibo --headless --scene ${QUIBO_SCENARIO_DIR}/Basics.json --frames 2 --audio-out /nonexistent-dir/out.wav)
 set_tests_properties(scenario.audio-out.unwritable PROPERTIES WILL_FAIL TRUE
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QUIBO_ASSET_DIR=${QUIBO_SCENARIO_DIR}")
+
+# A headless run prints the game's own lines only: it looks for no display server (and none
+# complains about a missing runtime directory), even without SDL_VIDEODRIVER.
+add_test(NAME scenario.headless.own-lines-only
+  COMMAND ${CMAKE_COMMAND} -E env --unset=SDL_VIDEODRIVER --unset=XDG_RUNTIME_DIR --unset=DISPLAY --unset=WAYLAND_DISPLAY
+          QUIBO_ASSET_DIR=${QUIBO_SCENARIO_DIR} SDL_AUDIODRIVER=dummy
+          $<TARGET_FILE:quibo> --headless --scene ${QUIBO_SCENARIO_DIR}/Basics.json --frames 2
+          --screenshot ${QUIBO_SCENARIO_OUT}/own-lines-only.png)
+set_tests_properties(scenario.headless.own-lines-only PROPERTIES FAIL_REGULAR_EXPRESSION "XDG_RUNTIME_DIR|error")
+
+# Help is asked for, not a mistake: stdout and exit 0.
+add_test(NAME scenario.save-tool.help
+  COMMAND bash -c "set -o pipefail; \"$0\" --help 2>/dev/null | grep -q 'usage: quibo-save dump FILE'" $<TARGET_FILE:quibo-save>)

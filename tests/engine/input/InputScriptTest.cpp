@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/input/Pointer.h"
+#include "engine/platform/Screen.h"
 
 namespace quibo {
 namespace {
@@ -51,6 +55,28 @@ TEST(InputScriptTest, EventsReachThePointerInTheirFrames) {
             EXPECT_TRUE(Pointer::GetButton(Pointer::Secondary));
         }
     }
+    Pointer::Reset();
+}
+
+}  // namespace
+}  // namespace quibo
+
+namespace quibo {
+namespace {
+
+TEST(PointerTest, PositionsStayNearTheScreen) {
+    Screen::SetSize(1280, 720);
+    Pointer::Reset();
+    Pointer::Move({100, 200});
+    Pointer::Move({std::nanf(""), 300});
+    EXPECT_EQ(Pointer::Position(), (Vec2{100, 300})) << "a coordinate that is not a number keeps the last one";
+    // Far off the screen, as a script or a driver may say: held to a band that nothing overflows in.
+    Pointer::Press(Pointer::Primary, {1e30f, -1e30f});
+    EXPECT_EQ(Pointer::Position(), (Vec2{17 * 1280.0f, -16 * 720.0f}));
+    Pointer::Release(Pointer::Primary, {-std::numeric_limits<float>::infinity(), 3e38f});
+    EXPECT_EQ(Pointer::Position(), (Vec2{-16 * 1280.0f, 17 * 720.0f}));
+    Pointer::Move({-100, -100});
+    EXPECT_EQ(Pointer::Position(), (Vec2{-100, -100})) << "just past the edge is kept: a mouse dragged out of the window";
     Pointer::Reset();
 }
 

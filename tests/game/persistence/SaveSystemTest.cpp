@@ -223,6 +223,26 @@ TEST_F(SaveSystemTest, AFailedSaveReportsAnErrorAndLeavesTheOldFile) {
     }
 }
 
+TEST_F(SaveSystemTest, ARecordTooBigToReadBackIsNeverWrittenAndNeverBecomesTheBackup) {
+    // One picker id in the millions grows the picker arrays past what a slot file may hold.
+    const SaveData first = test::FullRecord();
+    SaveData second = first;
+    second.flagID = 2;
+    ASSERT_TRUE(SaveSystem::SavePlayer(first, 0, ""));
+    ASSERT_TRUE(SaveSystem::SavePlayer(second, 0, ""));
+    const std::vector<uint8_t> slot = ReadAll(Slot()), backup = ReadAll(Slot() + ".bak");
+    SaveData huge = second;
+    huge.itemPickerStates->resize(SaveSystem::maxSlotBytes + 1);
+    log.Clear();
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(SaveSystem::SavePlayer(huge, 0, ""));
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 2);
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "Save Success!"));
+    EXPECT_EQ(ReadAll(Slot()), slot);
+    EXPECT_EQ(ReadAll(Slot() + ".bak"), backup);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Quibo0.sav", "Quibo0.sav.bak"}));
+    EXPECT_EQ(*SaveSystem::LoadPlayer(0, ""), second);
+}
+
 TEST_F(SaveSystemTest, SettingsRoundTripAsOneLineOfJson) {
     SettingsData settings;
     settings.isFullScreen = false;
