@@ -391,7 +391,11 @@ int App::Run(const AppOptions& options) {
         scene->Frame(static_cast<float>(dt), static_cast<float>(realDt));
         if (services.advanceAudio) services.advanceAudio(dt);
         if (services.present && draws) {
-            if (!options.headless || frame + 1 == options.frames || !options.framesDir.empty()) services.present();
+            const bool lastFrame = frame + 1 == options.frames;
+            // A window can be closed on any frame, so a windowed run asked for a screenshot
+            // keeps every frame; a headless run knows which frame is its last.
+            const bool keepCopy = !options.framesDir.empty() || (!options.screenshotFile.empty() && (!options.headless || lastFrame));
+            if (!options.headless || lastFrame || !options.framesDir.empty()) services.present(keepCopy);
         }
         if (!options.framesDir.empty()) {
             char name[32];

@@ -30,8 +30,10 @@ struct AppOptions {
 struct AppServices {
     /// Opens the window or the headless render target; false if it cannot.
     std::function<bool(const AppOptions&)> openDisplay;
-    /// Presents the frame that the scene just drew.
-    std::function<void()> present;
+    /// Presents the frame that the scene just drew. `keepCopy`: the frame is about to be saved
+    /// (a screenshot), so a CPU copy is read back first; reading back every frame would cost
+    /// more than drawing it.
+    std::function<void(bool keepCopy)> present;
     /// Handles one SDL event (window resize, fullscreen keys); the shell handles pointer and quit.
     std::function<void(const void* sdlEvent)> handleEvent;
     /// Writes the last frame as PNG.

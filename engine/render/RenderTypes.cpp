@@ -122,9 +122,9 @@ void InstallRenderServices() {
         RenderSystem::SetDevice(&g_device);
         return true;
     };
-    s.present = [] {
+    s.present = [](bool keepCopy) {
         if (!g_device.IsOpen()) return;
-        g_device.RequestFrameCopy();
+        if (keepCopy) g_device.RequestFrameCopy();
         g_device.EndFrame();
         Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
     };
