@@ -1,6 +1,7 @@
 #include "game/presentation/SceneTransfer.h"
 
 #include "engine/assets/SceneManager.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -8,6 +9,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "game/presentation/FadeEffect.h"
+#include "game/presentation/LoopMusicPlayer.h"
 
 namespace quibo {
 
@@ -94,6 +96,11 @@ void SceneTransfer::Recover() {
     // Back to the scene the player was in, rather than a dark screen with no way out.
     _transfering = false;
     _target.clear();
+    // The fade-out took the music with it: bring the scene's first track back at full volume.
+    if (LoopMusicPlayer* music = LoopMusicPlayer::GetLoopMusicPlayer()) {
+        if (AudioSource* source = music->GetComponent<AudioSource>()) source->SetVolume(music->OriginalVolume());
+        music->PlayMusic(0);
+    }
     Ref<SceneTransfer> self(this);
     auto takeInput = [self] {
         if (SceneTransfer* t = self.Get(); t && !t->_transfering) t->SetInputEnabled(true);

@@ -2,6 +2,7 @@
 // and the pointer: new game, a save in the level, back to the title, continue, delete with
 // its confirmation, the language cycle, the credits roll, quitting, and refused transfers.
 #include <filesystem>
+#include <fstream>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -245,6 +246,28 @@ TEST_F(TitleFlowTest, TransfersDuringATransferOrToUnknownScenesAreRefused) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "Scene transfer to \"SampleScene\" refused: already going to \"SampleScene\""), 1);
     EXPECT_EQ(transfer->TargetScene(), "SampleScene");
     ASSERT_TRUE(WaitForScene("SampleScene"));
+}
+
+TEST_F(TitleFlowTest, ASceneThatFailsToLoadBringsTheTitleBack) {
+    const std::string broken = (dir / "Broken.json").string();
+    std::ofstream(broken) << R"({"objects": [{"name": "Thing", "components": [{"type": "NoSuchComponent"}]}]})";
+    Open("MainMenu");
+    LoopMusicPlayer* music = LoopMusicPlayer::GetLoopMusicPlayer();
+    AudioSource* source = music->GetComponent<AudioSource>();
+    const float fullVolume = source->Volume();
+    LogCapture log;
+    SceneTransfer::GetSceneTransfer()->Transfer(broken);
+    for (int i = 0; i < 3000 && SceneTransfer::GetSceneTransfer()->IsTransfering(); ++i) Frame();
+    EXPECT_FALSE(SceneTransfer::GetSceneTransfer()->IsTransfering());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scene transfer to \"" + broken + "\" failed: the scene could not be loaded"));
+    ASSERT_TRUE(WaitForInput()) << "the title fades back in and takes input again";
+    EXPECT_EQ(scene->Name(), "MainMenu");
+    EXPECT_FLOAT_EQ(Get<FadeEffect>("SceneTransfer/FadeCanvas/Fade")->AlphaClip(), 0.0f);
+    EXPECT_FLOAT_EQ(source->Volume(), fullVolume) << "and its music comes back";
+    EXPECT_TRUE(source->IsPlaying());
+    // The player can go on: the start button works.
+    Click(kStart);
+    EXPECT_TRUE(WaitForScene("SampleScene"));
 }
 
 TEST_F(TitleFlowTest, ATransferAskedForBeforeTheFirstFrameStillArrives) {
