@@ -115,9 +115,13 @@ void AudioEngine::AdvanceFrame(double seconds) {
         std::int64_t frames = static_cast<std::int64_t>(whole);
         while (frames > 0) {
             const int n = static_cast<int>(std::min<std::int64_t>(frames, 1 << 16));
-            if (s.scratch.size() < static_cast<std::size_t>(n) * Mixer::kChannels) s.scratch.resize(static_cast<std::size_t>(n) * Mixer::kChannels);
-            s.mixer.Render(s.scratch.data(), n);
-            if (s.recording.IsOpen()) s.recording.Write(s.scratch.data(), n);
+            if (s.recording.IsOpen()) {
+                if (s.scratch.size() < static_cast<std::size_t>(n) * Mixer::kChannels) s.scratch.resize(static_cast<std::size_t>(n) * Mixer::kChannels);
+                s.mixer.Render(s.scratch.data(), n);
+                s.recording.Write(s.scratch.data(), n);
+            } else {
+                s.mixer.Advance(n);
+            }
             frames -= n;
         }
     }

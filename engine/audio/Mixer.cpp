@@ -113,12 +113,25 @@ void Mixer::Render(float* out, int frames) {
         const int n = std::min(kBlockFrames, frames - done);
         std::lock_guard<std::recursive_mutex> lock(_mutex);
         const std::int64_t blockStart = _clock.load(std::memory_order_relaxed);
-        MixBlock(out + static_cast<std::size_t>(done) * kChannels, n, blockStart);
+        MixBlock<true>(out + static_cast<std::size_t>(done) * kChannels, n, blockStart);
         _clock.store(blockStart + n, std::memory_order_release);
         done += n;
     }
 }
 
+void Mixer::Advance(int frames) {
+    int done = 0;
+    while (done < frames) {
+        const int n = std::min(kBlockFrames, frames - done);
+        std::lock_guard<std::recursive_mutex> lock(_mutex);
+        const std::int64_t blockStart = _clock.load(std::memory_order_relaxed);
+        MixBlock<false>(nullptr, n, blockStart);
+        _clock.store(blockStart + n, std::memory_order_release);
+        done += n;
+    }
+}
+
+template <bool kWrite>
 void Mixer::MixBlock(float* out, int frames, std::int64_t blockStart) {
     const std::int64_t blockEnd = blockStart + frames;
     const float master = _groupVolume[static_cast<int>(MixerGroup::Master)];
@@ -158,6 +171,14 @@ void Mixer::MixBlock(float* out, int frames, std::int64_t blockStart) {
                     break;
                 }
                 pos = std::fmod(pos, static_cast<double>(length));
+            }
+            if constexpr (!kWrite) {
+                if (v.stopping && --v.fade <= 0) {
+                    finished = true;
+                    break;
+                }
+                pos += step;
+                continue;
             }
             const std::int64_t idx = static_cast<std::int64_t>(pos);
             const float frac = static_cast<float>(pos - static_cast<double>(idx));

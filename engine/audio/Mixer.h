@@ -45,6 +45,10 @@ public:
     /// the sample clock by `frames`. The device callback and offline rendering (tests, the
     /// headless frame clock) both come through here. Output is not clamped.
     void Render(float* out, int frames);
+    /// Advances the clock and every voice by `frames` exactly as Render would (positions,
+    /// loops, ramps, fades, voices ending), without producing any sound: for headless runs
+    /// that nobody hears, where mixing was a fifth of a frame.
+    void Advance(int frames);
 
     /// Frames mixed so far.
     std::int64_t SampleClock() const { return _clock.load(std::memory_order_acquire); }
@@ -103,6 +107,8 @@ private:
     int StartVoice(int channel, std::shared_ptr<const AudioClip> clip, bool isMain, float scale, std::int64_t startFrame);
     void StopVoices(int channel, bool mainOnly, bool declick);
 
+    /// kWrite false: the voices move through the block as if mixed, and `out` is not touched.
+    template <bool kWrite>
     void MixBlock(float* out, int frames, std::int64_t blockStart);
 
     mutable std::recursive_mutex _mutex;

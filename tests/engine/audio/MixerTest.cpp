@@ -261,6 +261,47 @@ TEST(Mixer, ChannelsAreRecycledAndReleasingOneSilencesIt) {
 
 // The device's thread mixing while the game thread starts, reschedules and stops sounds:
 // the clock only moves forward, held clock sections see one instant, nothing crashes.
+// A headless run advances the mixer without mixing; whatever it skips must leave every voice
+// where mixing would have: the same sound from then on, and the same voices ended.
+TEST(Mixer, AdvancingWithoutMixingLeavesEveryVoiceWhereMixingWould) {
+    auto ramp = MakeClip(700, [](int i) { return static_cast<float>(i % 97) / 97.0f; });
+    struct Side {
+        Mixer mixer;
+        AudioChannel loop{mixer}, shot{mixer}, stopped{mixer}, scheduled{mixer};
+    };
+    Side mixed, advanced;
+    for (Side* side : {&mixed, &advanced}) {
+        side->loop.SetClip(ramp);
+        side->loop.SetLoop(true);
+        side->loop.SetPitch(1.37f);
+        side->loop.Play();
+        side->shot.PlayOneShot(ramp, 0.5f);
+        side->stopped.SetClip(ramp);
+        side->stopped.SetLoop(true);
+        side->stopped.Play();
+        side->scheduled.SetClip(ramp);
+        side->scheduled.PlayScheduled(0.01);
+    }
+    // Odd chunk sizes cross block, loop and clip ends at different places; the stop starts its
+    // fade in the middle.
+    for (int frames : {300, 1, 77}) {
+        Render(mixed.mixer, frames);
+        advanced.mixer.Advance(frames);
+    }
+    mixed.stopped.Stop();
+    advanced.stopped.Stop();
+    for (int frames : {50, 513}) {
+        Render(mixed.mixer, frames);
+        advanced.mixer.Advance(frames);
+    }
+    EXPECT_EQ(advanced.mixer.SampleClock(), mixed.mixer.SampleClock());
+    EXPECT_EQ(advanced.mixer.ActiveVoiceCount(), mixed.mixer.ActiveVoiceCount());
+    EXPECT_EQ(advanced.shot.IsPlaying(), mixed.shot.IsPlaying());
+    EXPECT_EQ(advanced.stopped.IsPlaying(), mixed.stopped.IsPlaying());
+    const auto a = Render(advanced.mixer, 2000), b = Render(mixed.mixer, 2000);
+    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << "sample " << i;
+}
+
 TEST(Mixer, MainThreadChangesWhileTheAudioThreadMixes) {
     Mixer mixer;
     std::atomic<bool> done{false};
