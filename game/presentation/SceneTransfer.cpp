@@ -32,16 +32,17 @@ void SceneTransfer::Start() {
     // A transfer asked for before this first frame has already started its fade-out; a fade-in
     // now would cut it off and leave the scene dark and deaf.
     if (!fadeIn || _transfering) return;
+    if (!fadeEffect) Log::Warning("SceneTransfer on " + GetObject().Path() + ": no fade overlay; the scene starts without a fade");
+    FadeInThenTakeInput();
+}
+
+void SceneTransfer::FadeInThenTakeInput() {
     Ref<SceneTransfer> self(this);
     auto takeInput = [self] {
         if (SceneTransfer* t = self.Get(); t && !t->_transfering) t->SetInputEnabled(true);
     };
-    if (FadeEffect* fade = fadeEffect.Get()) {
-        fade->FadeIn(takeInput);
-    } else {
-        Log::Warning("SceneTransfer on " + GetObject().Path() + ": no fade overlay; the scene starts without a fade");
-        takeInput();
-    }
+    if (FadeEffect* fade = fadeEffect.Get()) fade->FadeIn(takeInput);
+    else takeInput();
 }
 
 float SceneTransfer::LoadProgress() const { return _asyncOperation ? _asyncOperation->Progress() : 0.0f; }
@@ -101,12 +102,7 @@ void SceneTransfer::Recover() {
         if (AudioSource* source = music->GetComponent<AudioSource>()) source->SetVolume(music->OriginalVolume());
         music->PlayMusic(0);
     }
-    Ref<SceneTransfer> self(this);
-    auto takeInput = [self] {
-        if (SceneTransfer* t = self.Get(); t && !t->_transfering) t->SetInputEnabled(true);
-    };
-    if (FadeEffect* fade = fadeEffect.Get()) fade->FadeIn(takeInput);
-    else takeInput();
+    FadeInThenTakeInput();
 }
 
 void SceneTransfer::QuitGame() {

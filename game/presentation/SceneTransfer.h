@@ -50,6 +50,8 @@ public:
 private:
     Routine Loading(std::string sceneName);
     void SetInputEnabled(bool enabled);
+    /// UI input comes back once the fade-in has ended (at once without an overlay).
+    void FadeInThenTakeInput();
     void Recover();
 
     static Ref<SceneTransfer> _sceneTransfer;

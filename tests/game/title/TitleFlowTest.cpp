@@ -245,6 +245,16 @@ TEST_F(TitleFlowTest, TransfersDuringATransferOrToUnknownScenesAreRefused) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "Scene transfer to \"MainMenu\" refused: already going to \"SampleScene\""), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning, "Scene transfer to \"SampleScene\" refused: already going to \"SampleScene\""), 1);
     EXPECT_EQ(transfer->TargetScene(), "SampleScene");
+
+    // Loading waits for the end of the fade-out; the switch waits for the loading.
+    FadeEffect* fade = Get<FadeEffect>("SceneTransfer/FadeCanvas/Fade");
+    int fadeFrames = 0;
+    for (; fade->IsFading() && fadeFrames < 600; ++fadeFrames) {
+        EXPECT_EQ(transfer->LoadProgress(), 0.0f);
+        Frame();
+        ASSERT_EQ(scene->Name(), "MainMenu");
+    }
+    EXPECT_GE(fadeFrames, 30) << "a 0.6 s fade at 60 frames a second";
     ASSERT_TRUE(WaitForScene("SampleScene"));
 }
 
