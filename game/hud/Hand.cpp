@@ -65,6 +65,8 @@ void Hand::Update() {
     }
 }
 
+void Hand::OnDisable() { Pointer::SetCursorVisible(true); }
+
 void Hand::Reflect(TypeBuilder<Hand>& t) {
     t.Field("downSprite", &Hand::downSprite)
         .Field("upSprite", &Hand::upSprite)

@@ -37,6 +37,8 @@ public:
 
     void Start() override;
     void Update() override;
+    /// The system cursor comes back when the hand goes (another scene has none of its own).
+    void OnDisable() override;
 
     static void Reflect(TypeBuilder<Hand>& t);
 

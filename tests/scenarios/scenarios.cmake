@@ -56,3 +56,15 @@ set_tests_properties(scenario.headless.own-lines-only PROPERTIES FAIL_REGULAR_EX
 # Help is asked for, not a mistake: stdout and exit 0.
 add_test(NAME scenario.save-tool.help
   COMMAND bash -c "set -o pipefail; \"$0\" --help 2>/dev/null | grep -q 'usage: quibo-save dump FILE'" $<TARGET_FILE:quibo-save>)
+
+# Every frame written (how the hint clips are made): frame 0 and the last frame exist.
+add_test(NAME scenario.frames-out.run
+  COMMAND quibo --headless --scene ${QUIBO_SCENARIO_DIR}/Basics.json --frames 3 --size 64x48
+          --frames-out ${QUIBO_SCENARIO_OUT}/frames --data-dir ${QUIBO_SCENARIO_OUT}/data)
+add_test(NAME scenario.frames-out.written
+  COMMAND ${CMAKE_COMMAND} -E cat ${QUIBO_SCENARIO_OUT}/frames/frame_00000.png ${QUIBO_SCENARIO_OUT}/frames/frame_00002.png)
+set_tests_properties(scenario.frames-out.run PROPERTIES ENVIRONMENT "${QUIBO_SCENARIO_ENV}" FIXTURES_SETUP frames-out)
+set_tests_properties(scenario.frames-out.written PROPERTIES FIXTURES_REQUIRED frames-out)
+# Writing frames needs a headless run's fixed frame time.
+add_test(NAME scenario.frames-out.needs-headless COMMAND quibo --frames-out ${QUIBO_SCENARIO_OUT}/frames)
+set_tests_properties(scenario.frames-out.needs-headless PROPERTIES PASS_REGULAR_EXPRESSION "--frames-out needs --headless")

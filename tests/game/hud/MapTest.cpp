@@ -237,6 +237,9 @@ TEST_F(MapTest, TheCursorShowsTheHandOrTheMapsToolHeldOrNotAndTheIconBlinksEvery
         last = icon->Enabled();
     }
     EXPECT_EQ(toggles, 4);
+
+    Unload();
+    EXPECT_TRUE(Pointer::cursorVisible) << "a scene without the hand shows the system cursor again";
 }
 
 }  // namespace
