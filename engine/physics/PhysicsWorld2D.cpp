@@ -65,7 +65,7 @@ PhysicsWorld2D::PhysicsWorld2D(Scene&) {
     _anchor = _b2->CreateBody(&def);
     _records.reserve(1024);
     _pairs.reserve(512);
-    _pairIndex.reserve(1024);
+    _pairIndex.Reserve(1024);
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() {

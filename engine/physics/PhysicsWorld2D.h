@@ -26,8 +26,9 @@
 // contacts too (they end with exit events).
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
+
+#include "engine/physics/PairIndex.h"
 #include <vector>
 
 #include "engine/core/LayerMask.h"
@@ -175,7 +176,7 @@ private:
     std::vector<Collider2D*> _triggerFlips;
     std::vector<Record> _records;
     std::vector<Pair> _pairs;
-    std::unordered_map<uint64_t, uint32_t> _pairIndex;
+    PairIndex _pairIndex;
     std::unordered_set<uint64_t> _ignored;
     uint32_t _nextSerial = 0;
     bool _bodiesUnsorted = false;

@@ -39,7 +39,7 @@ uint64_t PhysicsWorld2D::PairKey(const Collider2D& a, const Collider2D& b) {
 
 void PhysicsWorld2D::KillPair(Pair& p) {
     p.dead = true;
-    _pairIndex.erase(PairKey(*p.a, *p.b));
+    _pairIndex.Erase(PairKey(*p.a, *p.b));
     p.a->_pairCount--;
     p.b->_pairCount--;
 }
@@ -96,33 +96,33 @@ void PhysicsWorld2D::ProcessRecords() {
         }
         _pairs[i] = _pairs.back();
         _pairs.pop_back();
-        if (i < _pairs.size() && !_pairs[i].dead) _pairIndex[PairKey(*_pairs[i].a, *_pairs[i].b)] = static_cast<uint32_t>(i);
+        if (i < _pairs.size() && !_pairs[i].dead) _pairIndex.Set(PairKey(*_pairs[i].a, *_pairs[i].b), static_cast<uint32_t>(i));
     }
     for (const Record& r : _records) {
         uint64_t key = PairKey(*r.a, *r.b);
-        auto it = _pairIndex.find(key);
+        const uint32_t* index = _pairIndex.Find(key);
         if (r.begin) {
             Pair* p;
-            if (it == _pairIndex.end()) {
+            if (!index) {
                 Pair fresh;
                 bool aFirst = r.a->_serial < r.b->_serial;
                 fresh.a = aFirst ? r.a : r.b;
                 fresh.b = aFirst ? r.b : r.a;
                 fresh.sensor = r.sensor;
-                _pairIndex.emplace(key, static_cast<uint32_t>(_pairs.size()));
+                _pairIndex.Set(key, static_cast<uint32_t>(_pairs.size()));
                 _pairs.push_back(fresh);
                 r.a->_pairCount++;
                 r.b->_pairCount++;
                 p = &_pairs.back();
             } else {
-                p = &_pairs[it->second];
+                p = &_pairs[*index];
             }
             if (p->touching == 0 && !p->wasTouching)
                 p->enterVelocity = p->a == r.a ? r.relativeVelocity : -r.relativeVelocity;
             p->touching++;
             p->began = true;
-        } else if (it != _pairIndex.end()) {
-            Pair& p = _pairs[it->second];
+        } else if (index) {
+            Pair& p = _pairs[*index];
             if (p.touching > 0) p.touching--;
         }
     }
@@ -248,8 +248,8 @@ int PhysicsWorld2D::TouchingPairCount() const {
 
 bool PhysicsWorld2D::AreTouching(const Collider2D& a, const Collider2D& b) const {
     if (a._serial == 0 || b._serial == 0) return false;
-    auto it = _pairIndex.find(PairKey(a, b));
-    return it != _pairIndex.end() && _pairs[it->second].touching > 0;
+    const uint32_t* index = _pairIndex.Find(PairKey(a, b));
+    return index && _pairs[*index].touching > 0;
 }
 
 int PhysicsWorld2D::ContactsOf(const Collider2D* self, const Rigidbody2D* selfBody, const Collider2D* other,
