@@ -138,9 +138,16 @@ void Menu::AddLanguage() {
     const std::string current = Localization::CurrentLanguage();
     auto it = std::find(_langaugeCodes.begin(), _langaugeCodes.end(), current);
     const long i = it == _langaugeCodes.end() ? -1 : static_cast<long>(it - _langaugeCodes.begin());
-    const std::string& next = _langaugeCodes[static_cast<std::size_t>((i + 1) % static_cast<long>(_langaugeCodes.size()))];
-    Localization::SetLanguage(next);
-    SceneData::langCode = next;
+    const long n = static_cast<long>(_langaugeCodes.size());
+    // A code the localization service does not know (a typo in the scene) is passed over
+    // rather than recorded, so that the button never sticks on it.
+    for (long k = 1; k <= n; ++k) {
+        const std::string& next = _langaugeCodes[static_cast<std::size_t>((i + k) % n)];
+        if (Localization::SetLanguage(next)) {
+            SceneData::langCode = next;
+            return;
+        }
+    }
 }
 
 void Menu::ExitGame() {

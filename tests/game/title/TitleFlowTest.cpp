@@ -187,11 +187,18 @@ TEST_F(TitleFlowTest, TheLanguageButtonWalksTheCycleAndEveryTextFollows) {
     Click(kLanguage);
     EXPECT_EQ(Localization::CurrentLanguage(), "ZH");
 
+    // A code the service does not know is passed over, never recorded.
+    Menu* menu = scene->FindObjectOfType<Menu>();
+    menu->_langaugeCodes = {"ZH", "XX", "FR"};
+    menu->AddLanguage();
+    EXPECT_EQ(Localization::CurrentLanguage(), "FR");
+    EXPECT_EQ(SceneData::langCode, "FR");
+
     // The choice outlives the scene: the next title sets it again.
     ASSERT_TRUE(Localization::SetLanguage("EN"));
     Open("MainMenu");
-    EXPECT_EQ(Localization::CurrentLanguage(), "ZH");
-    EXPECT_EQ(StartLabel(), "新游戏");
+    EXPECT_EQ(Localization::CurrentLanguage(), "FR");
+    EXPECT_EQ(StartLabel(), "Nouvelle partie");
 }
 
 TEST_F(TitleFlowTest, CreditsShowTheirPagesInOrderThenTheTitle) {
