@@ -1,7 +1,7 @@
 # Map pictures: each scene with a map gets the picture of its own ground, drawn by
 # tools/mapart from the scene file (so it is redrawn whenever the level changes), at
 # ${CMAKE_BINARY_DIR}/assets/art/maps/SCENE.png, named "art/maps/SCENE.png" in scene data.
-set(QUIBO_MAP_SCENES Playground)
+set(QUIBO_MAP_SCENES Playground Workshop)
 set(QUIBO_MAP_PICTURES)
 foreach(scene ${QUIBO_MAP_SCENES})
   set(png ${CMAKE_BINARY_DIR}/assets/art/maps/${scene}.png)

@@ -190,3 +190,36 @@ TEST_F(HintsTest, EveryPageOfThePlaygroundHasAClipThatDecodes) {
 
 }  // namespace
 }  // namespace quibo::testing
+
+namespace quibo::testing {
+namespace {
+
+// Both test rooms carry the three panels, a map board and hint boards whose pages have clips.
+TEST_F(HintsTest, ThePlaygroundAndTheWorkshopHaveTheirBoardsAndPanels) {
+    for (const char* room : {"scenes/Playground.json", "scenes/Workshop.json"}) {
+        SCOPED_TRACE(room);
+        Load({}, {}, room);
+        int mapBoards = 0, hintBoards = 0;
+        scene->ForEachObject([&](Object& o) {
+            const HintBoard* board = o.GetComponent<HintBoard>();
+            if (!board) return;
+            if (o.CompareTag("Map")) ++mapBoards;
+            if (o.CompareTag("Hints")) {
+                ++hintBoards;
+                EXPECT_GE(board->page, 0) << o.Name();
+                EXPECT_LT(board->page, static_cast<int>(hints->hintVideoClips.size())) << o.Name();
+            }
+        });
+        EXPECT_EQ(mapBoards, 1);
+        EXPECT_GE(hintBoards, 3);
+        EXPECT_TRUE(map->FogTexture() && map->MarkTexture());
+        ClickMap();
+        EXPECT_TRUE(map->IsMapOpen());
+        ClickBag();
+        EXPECT_TRUE(bag->IsBagOpened());
+        EXPECT_FALSE(map->IsMapOpen());
+    }
+}
+
+}  // namespace
+}  // namespace quibo::testing

@@ -69,14 +69,14 @@ struct HudWorld : ::testing::Test {
     /// The playground: `edit` changes the save defaults (a new game there), `editScene` the
     /// whole scene data. A slot file in the data directory, if any, is what loads.
     void Load(const std::function<void(nlohmann::json&)>& edit = {},
-              const std::function<void(nlohmann::json&)>& editScene = {}) {
+              const std::function<void(nlohmann::json&)>& editScene = {}, const std::string& scenePath = "scenes/Playground.json") {
         Unload();
-        const std::string path = AssetPaths::Resolve("scenes/Playground.json");
+        const std::string path = AssetPaths::Resolve(scenePath);
         nlohmann::json data = SceneFile::ReadJson(path);
         for (auto& o : data["objects"])
             if (o.value("name", "") == "SaveManager" && edit) edit(o["components"][0]["defaultSaveData"]);
         if (editScene) editScene(data);
-        scene = SceneFile::Build(data, path, "Playground");
+        scene = SceneFile::Build(data, path, std::filesystem::path(scenePath).stem().string());
         Scene::SetActive(scene.get());
         SceneFile::Activate(*scene);
         quibo = scene->FindObjectOfType<Quibo>();
