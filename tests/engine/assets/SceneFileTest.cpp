@@ -13,6 +13,7 @@
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace quibo {
@@ -49,6 +50,8 @@ public:
     int poked = 0;
     void Poke() { ++poked; }
     void PokeBy(int n) { poked += n; }
+    Ref<Object> lastShown;
+    void Show(Ref<Object> o) { lastShown = o; }
     int Doubled() const { return count * 2; }
     static void Reflect(TypeBuilder<Holder>& t) {
         t.Field("count", &Holder::count)
@@ -66,7 +69,8 @@ public:
             .Field("onPoke", &Holder::onPoke)
             .Property("Doubled", &Holder::Doubled)
             .Operation("Poke", &Holder::Poke)
-            .Operation("PokeBy", &Holder::PokeBy);
+            .Operation("PokeBy", &Holder::PokeBy)
+            .Operation("Show", &Holder::Show);
     }
 };
 
@@ -128,6 +132,22 @@ TEST_F(SceneFileTest, FieldsOfEveryKindLoad) {
 
     h->onPoke.Invoke();
     EXPECT_EQ(scene->Find("B")->GetComponent<Holder>()->poked, 6) << "bound calls run in order, with their arguments";
+
+    // An object argument names a descendant of the call's target, else a path from the root.
+    struct Case {
+        const char* arg;
+        const char* shown;  // path of the object passed, "" for none
+    };
+    const Case cases[] = {{"C", "B/C"}, {"A", "A"}, {"B/C", "B/C"}, {"Nope", ""}};
+    Holder* b = scene->Find("B")->GetComponent<Holder>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        LogCapture log;
+        b->lastShown.Reset();
+        EXPECT_TRUE(InvokeOperation(*scene->Find("B"), "Show", c.arg));
+        EXPECT_EQ(b->lastShown.Get(), *c.shown ? scene->Find(c.shown) : nullptr);
+        EXPECT_EQ(log.CountLevel(LogLevel::Error), *c.shown ? 0 : 1) << "a missing object is an error line, not a crash";
+    }
     scene->Destroy(*scene->Find("B"));
     scene->Frame(0.01f, 0.01f);
     h->onPoke.Invoke();  // a destroyed target is skipped
