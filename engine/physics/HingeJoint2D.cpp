@@ -41,17 +41,21 @@ void FieldCodec<JointMotor2D>::Read(JointMotor2D& v, const nlohmann::json& j, Lo
 }
 
 nlohmann::json FieldCodec<JointSpring2D>::Write(const JointSpring2D& v, SaveContext&) {
-    return {{"targetAngle", v.targetAngle}, {"stiffness", v.stiffness}, {"maxTorque", v.maxTorque}};
+    return {{"targetAngle", v.targetAngle}, {"stiffness", v.stiffness}, {"damping", v.damping}, {"maxTorque", v.maxTorque}};
 }
 
 void FieldCodec<JointSpring2D>::Read(JointSpring2D& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_object()) ctx.Fail("expected {\"targetAngle\", \"stiffness\", \"maxTorque\"}, got " + JsonTypeName(j));
+    if (!j.is_object())
+        ctx.Fail("expected {\"targetAngle\", \"stiffness\", \"damping\", \"maxTorque\"}, got " + JsonTypeName(j));
     v.targetAngle = Number(j, "targetAngle", v.targetAngle, ctx);
     v.stiffness = Number(j, "stiffness", v.stiffness, ctx);
+    v.damping = Number(j, "damping", v.damping, ctx);
     v.maxTorque = Number(j, "maxTorque", v.maxTorque, ctx);
-    if (!std::isfinite(v.targetAngle) || !std::isfinite(v.stiffness) || !std::isfinite(v.maxTorque))
+    if (!std::isfinite(v.targetAngle) || !std::isfinite(v.stiffness) || !std::isfinite(v.damping) ||
+        !std::isfinite(v.maxTorque))
         ctx.Fail("spring values must be finite");
-    if (v.stiffness < 0 || v.maxTorque < 0) ctx.Fail("spring stiffness and maxTorque must not be negative");
+    if (v.stiffness < 0 || v.damping < 0 || v.maxTorque < 0)
+        ctx.Fail("spring stiffness, damping and maxTorque must not be negative");
 }
 
 HingeJoint2D::~HingeJoint2D() = default;
@@ -78,25 +82,20 @@ void HingeJoint2D::OnDisable() {
 }
 
 void HingeJoint2D::FixedUpdate() {
-    if (!_joint) return;
-    auto* r = static_cast<b2RevoluteJoint*>(_joint);
-    if (!useSpring) {
-        // Handing the motor back: what the joint's own motor settings say.
-        if (_springDriving) {
-            r->EnableMotor(useMotor);
-            r->SetMotorSpeed(motor.motorSpeed * Mathf::Deg2Rad);
-            r->SetMaxMotorTorque(std::max(0.0f, motor.maxMotorTorque));
-            _springDriving = false;
-        }
+    if (!_joint || !useSpring) return;
+    const JointSpring2D& k = spring;
+    if (!std::isfinite(k.targetAngle) || !std::isfinite(k.stiffness) || !std::isfinite(k.damping) ||
+        !std::isfinite(k.maxTorque))
         return;
-    }
-    if (!std::isfinite(spring.targetAngle) || !std::isfinite(spring.stiffness) || !std::isfinite(spring.maxTorque))
-        return;
-    const float error = spring.targetAngle - JointAngle();
-    r->EnableMotor(true);
-    r->SetMotorSpeed(std::max(0.0f, spring.stiffness) * error * Mathf::Deg2Rad);
-    r->SetMaxMotorTorque(std::max(0.0f, spring.maxTorque));
-    _springDriving = true;
+    Rigidbody2D* own = AttachedRigidbody();
+    if (!own) return;
+    const float bend = (k.targetAngle - JointAngle()) * Mathf::Deg2Rad;
+    const float cap = std::max(0.0f, k.maxTorque);
+    const float torque = std::clamp(k.stiffness * bend - k.damping * JointSpeed() * Mathf::Deg2Rad, -cap, cap);
+    // The angle is this body's turn against the connected one: turning this body up and the
+    // other back by the same torque bends the joint without turning the pair as a whole.
+    own->AddTorque(torque);
+    if (Rigidbody2D* other = connectedBody.Get()) other->AddTorque(-torque);
 }
 
 Rigidbody2D* HingeJoint2D::AttachedRigidbody() const { return GetComponent<Rigidbody2D>(); }

@@ -28,15 +28,17 @@ struct JointMotor2D {
     bool operator==(const JointMotor2D&) const = default;
 };
 
-/// Pulls the joint toward `targetAngle` degrees: each physics step the joint's motor is asked for
-/// a joint speed of `stiffness` × (targetAngle − angle) degrees per second, with at most
-/// `maxTorque` N·m. Near the target it holds like joint friction of `maxTorque`; further away it
-/// is a soft spring that any stronger push (a drag, a load) bends. Drives the motor while on:
-/// `motor` is not used then.
+/// A torsion spring toward `targetAngle` degrees: each physics step the two joined bodies get
+/// equal and opposite torques of stiffness × (targetAngle − angle) − damping × joint speed
+/// (angles in radians here), at most `maxTorque` N·m either way. A little bend gives a little
+/// torque, so anything stronger (a drag, a load) bends the joint; the further it is bent, the
+/// harder it pulls back, up to the cap. Works beside the motor and the limits.
 struct JointSpring2D {
     float targetAngle = 0;
-    /// 1/s: degrees per second asked for per degree from the target.
-    float stiffness = 10;
+    /// N·m per radian from the target.
+    float stiffness = 1;
+    /// N·m per radian per second of joint speed.
+    float damping = 0;
     float maxTorque = 1;
     bool operator==(const JointSpring2D&) const = default;
 };
@@ -53,7 +55,7 @@ struct FieldCodec<JointMotor2D> {
     static nlohmann::json Write(const JointMotor2D& v, SaveContext&);
     static void Read(JointMotor2D& v, const nlohmann::json& j, LoadContext& ctx);
 };
-/// Scene data: {"targetAngle": 0, "stiffness": 10, "maxTorque": 1}.
+/// Scene data: {"targetAngle": 0, "stiffness": 4, "damping": 0.1, "maxTorque": 3}.
 template <>
 struct FieldCodec<JointSpring2D> {
     static nlohmann::json Write(const JointSpring2D& v, SaveContext&);
@@ -76,7 +78,7 @@ public:
     JointAngleLimits2D limits;
     bool useMotor = false;
     JointMotor2D motor;
-    /// A pull toward a rest angle (see JointSpring2D); takes the motor over while on.
+    /// A pull toward a rest angle (see JointSpring2D).
     bool useSpring = false;
     JointSpring2D spring;
 
@@ -106,7 +108,6 @@ private:
     bool _registered = false;
     bool _pending = false;
     bool _badValueLogged = false;
-    bool _springDriving = false;
     float _referenceAngle = 0;
     // what the joint was made from
     const Rigidbody2D* _builtConnected = nullptr;

@@ -107,13 +107,25 @@ def knobs():
             for leg in LEGS:
                 joint = component(child(f[leg], seg), "HingeJoint2D")
                 joint["useSpring"] = True
-                sp = joint.setdefault("spring", {"targetAngle": 0, "stiffness": 10, "maxTorque": 1})
+                sp = joint.setdefault("spring", {"targetAngle": 0, "stiffness": 4, "damping": 0.1, "maxTorque": 3})
                 sp[key] = -v if (mirror and leg.endswith("RightLeg.json")) else v
         return edit
     k["hipSpring"] = spring("Upper", "maxTorque")
     k["kneeSpring"] = spring("Lower", "maxTorque")
     k["hipStiffness"] = spring("Upper", "stiffness")
     k["kneeStiffness"] = spring("Lower", "stiffness")
+    def seg_center(seg):
+        def edit(f, v):
+            def one(l):
+                rb = component(child(l, seg), "Rigidbody2D")
+                rb["useAutoCenterOfMass"] = False
+                rb["centerOfMass"] = [0, v]
+            legs(f, one)
+        return edit
+    k["upperCenterY"] = seg_center("Upper")
+    k["lowerCenterY"] = seg_center("Lower")
+    k["hipDamping"] = spring("Upper", "damping")
+    k["kneeDamping"] = spring("Lower", "damping")
     k["hipTarget"] = spring("Upper", "targetAngle", True)
     k["kneeTarget"] = spring("Lower", "targetAngle", True)
 
@@ -168,9 +180,10 @@ RANGES = {
     "upperLinearDrag": (0.2, 1.4), "lowerLinearDrag": (0.2, 1.4),
     "upperAngularDrag": (1, 10), "lowerAngularDrag": (1, 10),
     "hipTorque": (0.5, 8), "kneeTorque": (0.5, 8), "hipLimit": (40, 130), "kneeLimit": (30, 120),
-    "hipSpring": (0, 4), "kneeSpring": (0, 4), "hipStiffness": (2, 40), "kneeStiffness": (2, 40),
+    "hipSpring": (0, 8), "kneeSpring": (0, 8), "hipStiffness": (0.5, 20), "kneeStiffness": (0.5, 20),
+    "hipDamping": (0, 0.5), "kneeDamping": (0, 0.5),
     "hipTarget": (-30, 30), "kneeTarget": (-5, 40),
-    "splay": (0, 2), "bodyCenterY": (-0.42, 0), "legMaxSpeed": (8, 26), "legFollowSpeed": (10, 40), "footFriction": (0.3, 1.2),
+    "splay": (0, 2), "hipDrop": (0, 0.45), "upperCenterY": (-0.5, 0), "lowerCenterY": (-0.7, 0), "bodyCenterY": (-0.42, 0), "legMaxSpeed": (8, 26), "legFollowSpeed": (10, 40), "footFriction": (0.3, 1.2),
 }
 
 
@@ -187,6 +200,18 @@ def score(out):
     return walk + 3 * mean("climb", "holds") + (1 - mean("climb", "hangLean") / 180) + 3 * mean("standup", "stands") - penalty
 
 
+def goal_score(out):
+    """How far a run is from the creature's goals (0 when every goal is met; more negative is
+    further): each missed goal counts by how much it is missed, scaled to its range."""
+    def mean(task, name):
+        m = re.search(task + r" \(.*?" + name + r" mean (-?[0-9.]+)", out)
+        return float(m.group(1)) if m else 0.0
+    miss = (max(0, mean("walk", "down") - 0.10) * 4 + max(0, mean("walk", "falls") - 0.05) * 4 +
+            max(0, 0.95 - mean("walk", "stands")) * 2 + max(0, 0.95 - mean("climb", "holds")) * 2 +
+            max(0, 0.90 - mean("standup", "stands")) * 2 + max(0, mean("climb", "hangLean") - 60) / 60)
+    return -miss
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--trials", type=int, default=24)
@@ -196,6 +221,7 @@ def main():
     p.add_argument("--write", metavar="DIR", help="only write the one variant's files under DIR (for QUIBO_ASSET_DIR)")
     p.add_argument("--random", type=int, default=0, help="also score this many random variants")
     p.add_argument("--rng", type=int, default=1)
+    p.add_argument("--goals", action="store_true", help="rank by the distance from the goals")
     p.add_argument("--jobs", type=int, default=4, help="variants scored at once")
     p.add_argument("--fix", default="", help="edits every random variant starts from (NAME=VALUE,...)")
     p.add_argument("--only", default="", help="the knobs a random variant draws (comma-separated; default all)")
@@ -218,9 +244,10 @@ def main():
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for variant, out in pool.map(lambda v: run(v, args), variants):
-            results.append((score(out), variant, out))
+            sc = goal_score(out) if args.goals else score(out)
+            results.append((sc, variant, out))
             if not args.random:
-                print(f"== {variant} (score {score(out):.2f})\n{out}", flush=True)
+                print(f"== {variant} (score {sc:.2f})\n{out}", flush=True)
     if args.random:
         for sc, variant, out in sorted(results, reverse=True)[:10]:
             print(f"== {variant} (score {sc:.2f})\n{out}", flush=True)

@@ -376,16 +376,18 @@ TEST_F(BodyTest, HingeLimitsAndMotor) {
 }
 
 TEST_F(BodyTest, HingeSpringPullsTowardItsTargetWithAtMostItsTorque) {
-    // An arm of 1 kg pinned at one end to the world, held out level: gravity's torque about the
-    // pin is 9.81 × 0.5 ≈ 4.9 N·m. A spring stronger than that lifts it to its target angle and
-    // holds it there; a weaker one cannot hold it against gravity, and off, the arm hangs.
+    // An arm of 1 kg pinned at one end to the world, its spring aiming it 30° above level:
+    // gravity's torque about the pin is about 9.81 × 0.5 ≈ 4.9 N·m. A stiff spring with torque
+    // to spare holds it just below its target, where the bend pays for gravity; a soft one sags
+    // further; one capped below gravity's torque cannot hold it up at all, and off, it hangs.
     struct Case {
         bool on;
-        float maxTorque;
+        float stiffness, maxTorque;
         float lo, hi;  // where the arm settles (degrees)
     };
-    for (const Case c : {Case{true, 20, 28, 32}, Case{true, 2, -100, -60}, Case{false, 20, -95, -85}}) {
-        SCOPED_TRACE(std::to_string(c.on) + " " + std::to_string(c.maxTorque));
+    for (const Case c : {Case{true, 100, 20, 25, 30}, Case{true, 10, 20, -15, 5}, Case{true, 100, 2, -90, -60},
+                         Case{false, 100, 20, -95, -85}}) {
+        SCOPED_TRACE(std::to_string(c.on) + " " + std::to_string(c.stiffness) + " " + std::to_string(c.maxTorque));
         scene = std::make_unique<Scene>("PhysicsTest");
         Object& arm = Crate({0.5f, 0}, {1, 0.2f}, "Arm");
         Body(arm).mass = 1;
@@ -393,20 +395,26 @@ TEST_F(BodyTest, HingeSpringPullsTowardItsTargetWithAtMostItsTorque) {
         auto* hinge = arm.AddComponent<HingeJoint2D>();
         hinge->anchor = {-0.5f, 0};
         hinge->useSpring = c.on;
-        hinge->spring = {30, 10, c.maxTorque};
+        hinge->spring = {30, c.stiffness, 2, c.maxTorque};
         Step(200);
         EXPECT_GT(hinge->JointAngle(), c.lo);
         EXPECT_LT(hinge->JointAngle(), c.hi);
     }
-    // Turned off again, the joint's own motor settings are back.
-    Object& arm = *scene->Find("Arm");
-    auto* hinge = arm.GetComponent<HingeJoint2D>();
+    // Between two bodies the torques are equal and opposite: a free pair floating in space bends
+    // toward the target without starting to spin as a whole.
+    scene = std::make_unique<Scene>("PhysicsTest");
+    Object& a = Crate({0, 0}, {1, 0.2f}, "A");
+    Object& b = Crate({1, 0}, {1, 0.2f}, "B");
+    Body(a).gravityScale = Body(b).gravityScale = 0;
+    auto* hinge = b.AddComponent<HingeJoint2D>();
+    hinge->connectedBody = &Body(a);
+    hinge->anchor = {-0.5f, 0};
     hinge->useSpring = true;
-    Step(50);
-    EXPECT_GT(hinge->JointAngle(), 20);
-    hinge->useSpring = false;
+    hinge->spring = {60, 20, 2, 5};
     Step(150);
-    EXPECT_LT(hinge->JointAngle(), -85) << "the spring let go";
+    EXPECT_NEAR(hinge->JointAngle(), 60, 3);
+    EXPECT_NEAR(Body(a).AngularVelocity(), 0, 1) << "degrees per second";
+    EXPECT_NEAR(Body(b).AngularVelocity(), 0, 1);
 }
 
 TEST_F(BodyTest, DeterministicStepsGiveBitIdenticalState) {

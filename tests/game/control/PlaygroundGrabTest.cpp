@@ -43,35 +43,43 @@ TEST(PlaygroundGrab, APressWithinAFingertipOfAFootOrAntennaBindsTheNearestLimb) 
         ASSERT_TRUE(s.Load([](nlohmann::json& d) { d["wingState"] = 1; }));
         ASSERT_NE(s.Control(), nullptr);
         s.Steps(60);  // standing; the antenna has grown
-        const float reach = 0.055f * screen.height;  // just inside a fingertip's 6%
+        // The camera shows 10 units of height at any screen size: 6% of it is 0.6 units.
+        const float reach = 0.55f;  // just inside a fingertip
+        const float area = 0.64f;   // the grab areas' radius
         Antenna* antenna = s.GetQuibo()->wings1->GetComponent<Antenna>();
         ASSERT_NE(antenna, nullptr);
-        auto bulb = [&] {
-            return s.Screen(antenna->GetTransform().TransformPoint(antenna->ControlCollider()->offset));
+        // A limb's grab area is round about its centre (the foot, the antenna's bulb); the drag
+        // control takes, among the areas under the finger, the limb whose own position is nearest.
+        auto centre = [&](int limb) {
+            return limb < 2 ? PlaygroundSession::At(s.Foot(limb))
+                            : antenna->GetTransform().TransformPoint(antenna->ControlCollider()->offset);
         };
-        auto foot = [&](int i) { return s.Screen(PlaygroundSession::At(s.Foot(i))); };
+        auto origin = [&](int limb) {
+            return limb < 2 ? PlaygroundSession::At(s.Foot(limb)) : PlaygroundSession::At(antenna->GetObject());
+        };
         for (int target = 0; target < 3; ++target) {
             for (int k = 0; k <= 8; ++k) {
                 // The centre, then eight points around it at the reach.
                 const float a = k * 0.785398f;
-                const Vec2 centre = target < 2 ? foot(target) : bulb();
-                const Vec2 p = k == 0 ? centre : centre + Vec2{std::cos(a), std::sin(a)} * reach;
-                // What a fingertip there should take: the nearest centre of the three.
-                const float d[3] = {(foot(0) - p).Length(), (foot(1) - p).Length(), (bulb() - p).Length()};
-                int nearest = 0;
-                for (int j = 1; j < 3; ++j)
-                    if (d[j] < d[nearest]) nearest = j;
-                SCOPED_TRACE("limb " + std::to_string(target) + ", direction " + std::to_string(k) + ", nearest " +
-                             std::to_string(nearest));
-                PressAndRelease(s, p, [&] {
-                    if (nearest < 2) {
-                        EXPECT_EQ(s.Control()->BindingLeg(), s.LegAt(nearest));
+                const Vec2 p = k == 0 ? centre(target) : centre(target) + Vec2{std::cos(a), std::sin(a)} * reach;
+                int expected = -1;
+                for (int limb = 0; limb < 3; ++limb)
+                    if ((centre(limb) - p).Length() < area &&
+                        (expected < 0 || (origin(limb) - p).Length() < (origin(expected) - p).Length()))
+                        expected = limb;
+                SCOPED_TRACE("limb " + std::to_string(target) + ", direction " + std::to_string(k) + ", expected " +
+                             std::to_string(expected));
+                ASSERT_GE(expected, 0);
+                PressAndRelease(s, s.Screen(p), [&] {
+                    if (expected < 2) {
+                        EXPECT_EQ(s.Control()->BindingLeg(), s.LegAt(expected));
                     } else {
                         EXPECT_EQ(s.Control()->BindingAntenna(), antenna);
                     }
                 });
             }
         }
+        auto foot = [&](int i) { return s.Screen(PlaygroundSession::At(s.Foot(i))); };
         // Well clear of every limb (a fifth of the screen below the feet), nothing is taken.
         const Vec2 clear = (foot(0) + foot(1)) * 0.5f - Vec2{0, 0.2f * screen.height};
         PressAndRelease(s, clear, [&] {
