@@ -23,6 +23,7 @@
 #include "engine/platform/DataDirectoryLock.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Screen.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace quibo {
 
@@ -321,6 +322,8 @@ int App::Run(const AppOptions& options) {
     // A headless run draws offscreen: no display server is looked for (and none complains).
     if (options.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     Screen::SetSize(options.width, options.height);
+    // A replay must not depend on how fast a clip is read on another thread.
+    VideoPlayer::preparedInNextFrame = options.headless;
     Layers::EnsureLoaded();
     AppServices& services = App::Services();
     // Each gesture once: no mouse events made from touches, no touches made from the mouse.

@@ -18,6 +18,8 @@ struct VideoPlayer::Prepared {
     std::string error;
 };
 
+bool VideoPlayer::preparedInNextFrame = false;
+
 VideoPlayer::VideoPlayer() = default;
 
 VideoPlayer::~VideoPlayer() {
@@ -109,7 +111,7 @@ void VideoPlayer::Show() {
 }
 
 void VideoPlayer::Update() {
-    if (_pending.valid() && _pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (_pending.valid() && (preparedInNextFrame || _pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
         TakePrepared(_pending.get());
     // Real time: a paused or slowed game still plays its clip at its own speed.
     if (_isPlaying && _decoder) Advance(Time().unscaledDeltaTime);

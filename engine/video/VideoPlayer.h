@@ -63,6 +63,9 @@ public:
     /// Waits for a preparation in flight and takes its result now (tests and headless tools,
     /// which must not depend on how fast a worker thread runs).
     void FinishPreparing();
+    /// Headless runs set this: a clip is then always taken up in the first frame after it was
+    /// asked for (waiting for the worker if need be), so a replay gives the same state each time.
+    static bool preparedInNextFrame;
 
     void Update() override;
     void OnDisable() override;

@@ -84,7 +84,7 @@ void Hints::UpdateButtons() {
     const int i = PositionOfCurrentPage();
     const int count = static_cast<int>(_unlockedHints.size());
     ShowGraphic(previousButton, i > 0);
-    ShowGraphic(nextButton, i >= 0 && i < count - 1);
+    ShowGraphic(nextButton, i < count - 1);
 }
 
 void Hints::UpdatePage(int position) {

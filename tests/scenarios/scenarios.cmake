@@ -68,3 +68,16 @@ set_tests_properties(scenario.frames-out.written PROPERTIES FIXTURES_REQUIRED fr
 # Writing frames needs a headless run's fixed frame time.
 add_test(NAME scenario.frames-out.needs-headless COMMAND quibo --frames-out ${QUIBO_SCENARIO_OUT}/frames)
 set_tests_properties(scenario.frames-out.needs-headless PROPERTIES PASS_REGULAR_EXPRESSION "--frames-out needs --headless")
+
+# The hint panel opened in a replay: its clip is taken up in the same frame on every run, so
+# two runs dump the same state.
+foreach(run 1 2)
+  add_test(NAME scenario.hints.run${run}
+    COMMAND quibo --headless --scene Playground --frames 50 --input ${QUIBO_SCENARIO_DIR}/hints.input
+            --dump-state ${QUIBO_SCENARIO_OUT}/hints-${run}.json)
+  set_tests_properties(scenario.hints.run${run} PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy" FIXTURES_SETUP hints)
+endforeach()
+add_test(NAME scenario.hints.deterministic
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${QUIBO_SCENARIO_OUT}/hints-1.json ${QUIBO_SCENARIO_OUT}/hints-2.json)
+set_tests_properties(scenario.hints.deterministic PROPERTIES FIXTURES_REQUIRED hints)
