@@ -408,11 +408,13 @@ json SceneFile::Serialize(const Object& object, SaveContext& ctx) {
     return d;
 }
 
-Object& Instantiate(Scene& scene, const Prefab& prefab, Transform* parent) {
+// Built and, when a pose is given, placed before its creation hooks run: an effect that emits
+// or a body that is made in Awake/OnEnable starts where the clone stands, not where the
+// template was drawn.
+static Object& BuildClone(Scene& scene, const Prefab& prefab, Transform* parent) {
     Builder builder(scene);
     Object& o = builder.BuildPrefabRoot(prefab.root, parent, prefab.file, parent ? parent->GetObject().Path() : "", 0);
     builder.Finish();
-    scene.Adopt(o);
     return o;
 }
 
@@ -422,8 +424,16 @@ static Object& Placed(Object& o, Vec3 position, float rotation) {
     return o;
 }
 
+Object& Instantiate(Scene& scene, const Prefab& prefab, Transform* parent) {
+    Object& o = BuildClone(scene, prefab, parent);
+    scene.Adopt(o);
+    return o;
+}
+
 Object& Instantiate(Scene& scene, const Prefab& prefab, Vec3 position, float rotation, Transform* parent) {
-    return Placed(Instantiate(scene, prefab, parent), position, rotation);
+    Object& o = Placed(BuildClone(scene, prefab, parent), position, rotation);
+    scene.Adopt(o);
+    return o;
 }
 
 Object& Instantiate(Scene& scene, const Object& original, Transform* parent) {

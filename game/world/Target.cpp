@@ -1,6 +1,7 @@
 #include "game/world/Target.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/assets/SceneFile.h"
@@ -92,6 +93,9 @@ Routine Target::RunWireBack() {
     // A wire of no length (no points, one point) has nothing to run back: the event follows
     // the shatter at once instead of dividing by zero.
     if (length > 0 && lineSpeed > 0 && wire) {
+        // The wire's width is taken at its points: give it enough of them, along the same
+        // line, for the vanishing end to read as a tip rather than a taper over the whole wire.
+        Densify(*wire, points, length);
         const float ramp = kWireRamp / length;
         const double duration = length / lineSpeed;
         const double t0 = Time().time;
@@ -117,6 +121,18 @@ Routine Target::RunWireBack() {
     if (LineRenderer* live = line.Get()) live->SetEnabled(false);
     onDeath.Invoke();
     GetScene().Destroy(GetObject());
+}
+
+void Target::Densify(LineRenderer& wire, const std::vector<Vec2>& points, float length) {
+    const int segments = std::clamp(static_cast<int>(std::ceil(length / kWireRamp)), 1, kMaxWirePoints - 1);
+    const float z = wire.positions.empty() ? 0.0f : wire.positions.front().z;
+    const Affine2D toLocal = wire.GetTransform().WorldToLocal();
+    wire.positions.resize(static_cast<std::size_t>(segments) + 1);
+    for (int i = 0; i <= segments; ++i) {
+        const Vec2 p = PathUtils::GetPointAtDistance(points, length * static_cast<float>(i) / static_cast<float>(segments));
+        const Vec2 q = wire.useWorldSpace ? p : toLocal.Apply(p);
+        wire.positions[static_cast<std::size_t>(i)] = Vec3{q.x, q.y, z};
+    }
 }
 
 void Target::Reflect(TypeBuilder<Target>& t) {

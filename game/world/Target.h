@@ -6,6 +6,8 @@
 //
 // The object carries a sprite renderer, a collider (what bullets hit) and, on itself or a
 // child, an edge collider along the wire.
+#include <vector>
+
 #include "engine/assets/Asset.h"
 #include "engine/assets/EventList.h"
 #include "engine/assets/Prefab.h"
@@ -13,6 +15,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/Vec2.h"
 #include "game/creature/SpriteGroupObject.h"
 
 namespace quibo {
@@ -25,6 +28,7 @@ public:
     static constexpr float kShatterFrameTime = 0.05f;
     /// The wire's leading edge widens over this many world units.
     static constexpr float kWireRamp = 0.05f;
+    static constexpr int kMaxWirePoints = 400;
 
     /// Index into the saved targetStates; unique per target.
     int id = 0;
@@ -55,6 +59,7 @@ public:
 
 private:
     void ShowFrame(int frame);
+    static void Densify(LineRenderer& wire, const std::vector<Vec2>& points, float length);
     Routine Shatter();
     Routine RunWireBack();
 

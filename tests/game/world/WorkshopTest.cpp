@@ -205,14 +205,14 @@ TEST_F(GunRoom, ThreeHitsShatterATargetWhoseWireRunsBackAndOpensTheDoor) {
         EXPECT_EQ(target->SpriteID(), hit) << "a more damaged picture";
         EXPECT_EQ(picture->sprite.Get(), target->breakSpriteGroup->GetSprite(hit).Get());
     }
+    const LineRenderer* wire = target->line.Get();
+    const float length = Vec2::Distance(wire->positions.front().XY(), wire->positions.back().XY());
     Hit("Target0");
     s.Steps(2);
     EXPECT_TRUE(target->IsDying());
     EXPECT_TRUE(Live().targetStates->at(0)) << "saved as broken at the last hit";
     EXPECT_FALSE(door->IsOpen()) << "the event waits for the wire";
     // The wire runs back from its first point at lineSpeed; the door opens when it is gone.
-    const LineRenderer* wire = target->line.Get();
-    const float length = Vec2::Distance(Vec2{wire->positions[0].x, wire->positions[0].y}, Vec2{wire->positions[1].x, wire->positions[1].y});
     const float runBack = length / target->lineSpeed;
     StepSeconds(runBack * 0.5f);
     EXPECT_NEAR(wire->widthCurve.Evaluate(0.25f), 0, 0.01f) << "the first half has gone";
