@@ -1,5 +1,6 @@
 #include "engine/assets/SceneFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,28 @@ namespace {
 using json = nlohmann::json;
 
 constexpr int kMaxPrefabDepth = 16;
+// Far deeper than any level needs; a bound keeps hostile data from exhausting the stack.
+constexpr int kMaxObjectDepth = 64;
+constexpr int kMaxJsonDepth = 256;
+
+// The deepest nesting of arrays and objects in JSON text, found without parsing it (nothing
+// recursive may see a document before its depth is known to be sane).
+int JsonTextDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}') --depth;
+    }
+    return deepest;
+}
 
 bool IsObjectKey(const std::string& k) {
     static const char* keys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
@@ -35,6 +58,12 @@ struct Fixup {
 class Builder final : public ReferenceResolver {
 public:
     Builder(Scene& scene, std::vector<Ref<Object>>* external = nullptr) : _scene(scene), _external(external) {}
+    /// Copies of live objects may hold what only code makes; scene data may not.
+    bool fromData = true;
+    /// Scene files check their components (ComponentType::checks) once built. Templates that
+    /// code clones into a live scene are checked where a scene file holds them; the code that
+    /// clones them sets what it needs (a picker's id) after the clone.
+    bool runChecks = false;
 
     Object& Build(const json& desc, Transform* parent, const std::string& file, Object* scopeRoot,
                   const std::string& parentPath, int depth) {
@@ -54,6 +83,10 @@ public:
             name = desc["name"].get<std::string>();
         }
         ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
+        if (_objectDepth >= kMaxObjectDepth) {
+            ctx.field = "children";
+            ctx.Fail("objects nested too deep (more than " + std::to_string(kMaxObjectDepth) + " levels)");
+        }
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (!IsObjectKey(it.key())) {
                 ctx.field = it.key();
@@ -81,6 +114,16 @@ public:
             f.assign(*target);
         }
         _fixups.clear();
+        // Every object and reference exists now, overrides included: the values are final.
+        for (auto& [component, ctx] : _checks) {
+            ctx.objectPath = component->GetObject().Path();
+            for (const auto& check : component->Type()->checks) {
+                LoadContext cctx = ctx;
+                cctx.field = component->Type()->name;
+                check(*component, _scene, cctx);
+            }
+        }
+        _checks.clear();
     }
 
     Object& BuildPrefabRoot(const json& root, Transform* parent, const std::string& file, const std::string& parentPath,
@@ -118,7 +161,7 @@ private:
         // The prefab's own references are relative to its root; the root is only known once built.
         Object& o = BuildPrefabRoot(prefab->root, parent, prefab->file, parentPath, depth + 1);
         _currentScope = saved;
-        if (desc.contains("name")) o.SetName(desc["name"].get<std::string>());
+        if (desc.contains("name")) o.SetName(desc["name"].get<std::string>());  // a string: checked in Build
         ApplyObjectProperties(o, desc, ctx);
         if (desc.contains("overrides")) {
             const json& overrides = desc["overrides"];
@@ -158,7 +201,13 @@ private:
             tctx.field = k;
             tctx.Fail("unknown key in override");
         }
-        if (props.contains("name")) target.SetName(props["name"].get<std::string>());
+        if (props.contains("name")) {
+            if (!props["name"].is_string()) {
+                tctx.field = "name";
+                tctx.Fail("expected a string, got " + JsonTypeName(props["name"]));
+            }
+            target.SetName(props["name"].get<std::string>());
+        }
         ApplyObjectProperties(target, props, tctx);
         if (ov.contains("fields")) {
             if (!ov.contains("type") || !ov["type"].is_string()) {
@@ -194,7 +243,7 @@ private:
             const json& l = desc["layer"];
             int layer = -1;
             if (l.is_string()) layer = Layers::NameToLayer(l.get<std::string>());
-            else if (l.is_number_integer()) layer = l.get<int>();
+            else if (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() <= 31) layer = l.get<int>();
             if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + l.dump());
             o.SetLayer(layer);
         }
@@ -221,7 +270,7 @@ private:
             Vec3 s{1, 1, 1};
             const json& sj = desc["scale"];
             if (sj.is_number()) {
-                float k = sj.get<float>();
+                float k = ReadFloat(sj, ctx);
                 s = {k, k, k};
             } else {
                 FieldCodec<Vec3>::Read(s, sj, ctx);
@@ -246,6 +295,8 @@ private:
             const ComponentType* type = TypeRegistry::Find(typeName);
             if (!type) cctx.Fail("unknown component type \"" + typeName + "\"");
             if (!type->create) cctx.Fail("component type \"" + typeName + "\" cannot be created from data");
+            if (type->madeByCodeOnly && fromData)
+                cctx.Fail("component type \"" + typeName + "\" is added by the game itself, not by scene data");
             std::unique_ptr<Component> c = type->create();
             Component& ref = *o.AddComponent(std::move(c));
             if (cd.contains("enabled")) {
@@ -257,6 +308,7 @@ private:
             }
             _currentScope = scope;
             ReadFields(ref, cd, cctx, {"type", "enabled"});
+            if (runChecks && !type->checks.empty()) _checks.emplace_back(&ref, cctx);
         }
     }
 
@@ -273,7 +325,14 @@ private:
             const FieldInfo* field = type->FindField(it.key());
             if (!field) fctx.Fail("unknown field");
             fctx.resolver = this;
-            field->read(c, it.value(), fctx);
+            try {
+                field->read(c, it.value(), fctx);
+            } catch (const LoadError&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A codec that let a library error through still gets the file, object and field named.
+                fctx.Fail(std::string("bad value: ") + e.what());
+            }
         }
     }
 
@@ -282,7 +341,9 @@ private:
         const json& list = desc["children"];
         ctx.field = "children";
         if (!list.is_array()) ctx.Fail("expected a list");
+        ++_objectDepth;
         for (const auto& child : list) Build(child, &o.GetTransform(), ctx.file, scope, ctx.objectPath, depth);
+        --_objectDepth;
     }
 
     Object* Lookup(const Fixup& f) {
@@ -313,6 +374,8 @@ private:
     std::vector<Ref<Object>>* _external;
     std::vector<Fixup> _fixups;
     Object* _currentScope = nullptr;
+    int _objectDepth = 0;
+    std::vector<std::pair<Component*, LoadContext>> _checks;
 };
 
 }  // namespace
@@ -322,10 +385,16 @@ nlohmann::json SceneFile::ReadJson(const std::string& path) {
     if (!in) throw LoadError(path + ": cannot open file");
     std::stringstream ss;
     ss << in.rdbuf();
+    const std::string text = ss.str();
+    if (JsonTextDepth(text) > kMaxJsonDepth)
+        throw LoadError(path + ": values nested too deep (more than " + std::to_string(kMaxJsonDepth) + " levels)");
     try {
-        return json::parse(ss.str());
+        return json::parse(text);
     } catch (const json::parse_error& e) {
         throw LoadError(path + ": syntax error: " + e.what());
+    } catch (const json::exception& e) {
+        // Such as a number too big for a double ("1e400").
+        throw LoadError(path + ": bad value: " + e.what());
     }
 }
 
@@ -350,8 +419,16 @@ std::unique_ptr<Scene> SceneFile::Build(const json& data, const std::string& fil
         scene->MutableTime().fixedDeltaTime = dt;
     }
     Builder builder(*scene);
-    for (const auto& desc : data["objects"]) builder.Build(desc, nullptr, file, nullptr, "", 0);
-    builder.Finish();
+    builder.runChecks = true;
+    try {
+        for (const auto& desc : data["objects"]) builder.Build(desc, nullptr, file, nullptr, "", 0);
+        builder.Finish();
+    } catch (const LoadError&) {
+        throw;
+    } catch (const nlohmann::json::exception& e) {
+        // Whatever slipped past the checks above still names its file.
+        throw LoadError(file + ": bad data: " + e.what());
+    }
     return scene;
 }
 
@@ -452,6 +529,7 @@ Object& Instantiate(Scene& scene, const Object& original, Transform* parent) {
     };
     json desc = SceneFile::Serialize(original, ctx);
     Builder builder(scene, &external);
+    builder.fromData = false;
     Object& o = builder.BuildPrefabRoot(desc, parent, "(clone of " + original.Path() + ")", "", 0);
     builder.Finish();
     scene.Adopt(o);

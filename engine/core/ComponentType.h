@@ -13,6 +13,7 @@
 namespace quibo {
 
 class Component;
+class Scene;
 struct LoadContext;
 struct SaveContext;
 
@@ -41,6 +42,12 @@ struct ComponentType {
     std::vector<FieldInfo> fields;
     std::vector<PropertyInfo> properties;
     std::vector<OperationInfo> operations;
+    /// Checks of a whole component read from scene data, run once the file's objects and
+    /// references all exist: values that cannot be meant together, a field against the scene.
+    /// Each throws LoadError naming the field.
+    std::vector<std::function<void(const Component&, const Scene&, LoadContext&)>> checks;
+    /// Made only by the game's code (a slot the creature adds to itself): scene data may not name it.
+    bool madeByCodeOnly = false;
 
     const FieldInfo* FindField(std::string_view n) const {
         for (const auto& f : fields)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,12 @@ struct LoadContext {
         return w;
     }
     [[noreturn]] void Fail(const std::string& message) const { throw LoadError(Where() + ": " + message); }
+    /// In a component check, where `field` is the component type's name: fails at "Type.member".
+    [[noreturn]] void FailAt(const std::string& member, const std::string& message) const {
+        LoadContext at = *this;
+        at.field += "." + member;
+        at.Fail(message);
+    }
 };
 
 struct SaveContext {
@@ -78,20 +85,58 @@ struct FieldCodec<bool> {
     }
 };
 
+/// No number in scene data is bigger than this, in world units or any other: far past any
+/// level's extent, and far below where the physics engine's arithmetic breaks down.
+inline constexpr double kWorldBound = 1e6;
+
+/// A number from scene data: finite and within the world bound, else a LoadError.
+inline double ReadNumber(const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_number()) ctx.Fail("expected a number, got " + JsonTypeName(j));
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) ctx.Fail("expected a finite number");
+    if (std::abs(d) > kWorldBound) ctx.Fail(j.dump() + " is beyond the world bound (magnitude at most 1e6)");
+    return d;
+}
+inline float ReadFloat(const nlohmann::json& j, LoadContext& ctx) { return static_cast<float>(ReadNumber(j, ctx)); }
+
+/// A whole number from scene data that fits T, else a LoadError (never a cast out of range).
+template <class T>
+T ReadInteger(const nlohmann::json& j, LoadContext& ctx) {
+    static_assert(std::is_integral_v<T>);
+    if (!j.is_number()) ctx.Fail("expected a number, got " + JsonTypeName(j));
+    const auto outOfRange = [&] {
+        ctx.Fail(j.dump() + " is out of range (" + std::to_string(std::numeric_limits<T>::min()) + " to " +
+                 std::to_string(std::numeric_limits<T>::max()) + ")");
+    };
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) outOfRange();
+        return static_cast<T>(u);
+    }
+    if (j.is_number_integer()) {
+        const int64_t i = j.get<int64_t>();
+        if constexpr (std::is_unsigned_v<T>) {
+            if (i < 0) outOfRange();
+        } else {
+            if (i < static_cast<int64_t>(std::numeric_limits<T>::min())) outOfRange();
+        }
+        if (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<T>::max())) outOfRange();
+        return static_cast<T>(i);
+    }
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || d != std::floor(d)) ctx.Fail("expected an integer");
+    // Compared as doubles: both limits of every integer type up to 64 bits are exact or round outward.
+    if (d < static_cast<double>(std::numeric_limits<T>::min()) || d >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
+        outOfRange();
+    return static_cast<T>(d);
+}
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static nlohmann::json Write(const T& v, SaveContext&) { return v; }
     static void Read(T& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_number()) ctx.Fail("expected a number, got " + JsonTypeName(j));
-        if constexpr (std::is_integral_v<T>) {
-            if (!j.is_number_integer()) {
-                double d = j.get<double>();
-                if (d != std::floor(d)) ctx.Fail("expected an integer");
-            }
-            v = static_cast<T>(j.get<double>());
-        } else {
-            v = j.get<T>();
-        }
+        if constexpr (std::is_integral_v<T>) v = ReadInteger<T>(j, ctx);
+        else v = static_cast<T>(ReadNumber(j, ctx));
     }
 };
 
@@ -112,8 +157,13 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         return i;
     }
     static void Read(E& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+        if (j.is_number()) {
+            const int i = ReadInteger<int>(j, ctx);
+            // A named enumeration has exactly its named values.
+            if (EnumNames<E>::names && (i < 0 || i >= EnumNames<E>::count))
+                ctx.Fail(std::to_string(i) + " is not a value of this enumeration (0 to " +
+                         std::to_string(EnumNames<E>::count - 1) + ")");
+            v = static_cast<E>(i);
             return;
         }
         if (j.is_string() && EnumNames<E>::names) {
@@ -133,7 +183,7 @@ struct FieldCodec<Vec2> {
     static nlohmann::json Write(const Vec2& v, SaveContext&) { return {v.x, v.y}; }
     static void Read(Vec2& v, const nlohmann::json& j, LoadContext& ctx) {
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) ctx.Fail("expected [x, y]");
-        v = {j[0].get<float>(), j[1].get<float>()};
+        v = {ReadFloat(j[0], ctx), ReadFloat(j[1], ctx)};
     }
 };
 
@@ -144,7 +194,7 @@ struct FieldCodec<Vec3> {
         if (!j.is_array() || j.size() < 2 || j.size() > 3) ctx.Fail("expected [x, y] or [x, y, z]");
         for (const auto& e : j)
             if (!e.is_number()) ctx.Fail("expected numbers in [x, y, z]");
-        v = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
+        v = {ReadFloat(j[0], ctx), ReadFloat(j[1], ctx), j.size() == 3 ? ReadFloat(j[2], ctx) : 0.0f};
     }
 };
 

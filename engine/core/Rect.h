@@ -19,7 +19,8 @@ struct FieldCodec<Rect> {
         if (!j.is_array() || j.size() != 4) ctx.Fail("expected [x, y, width, height]");
         for (const auto& e : j)
             if (!e.is_number()) ctx.Fail("expected numbers in [x, y, width, height]");
-        r = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+        r = {ReadFloat(j[0], ctx), ReadFloat(j[1], ctx), ReadFloat(j[2], ctx), ReadFloat(j[3], ctx)};
+        if (r.width < 0 || r.height < 0) ctx.Fail("a rectangle's width and height must not be negative");
     }
 };
 

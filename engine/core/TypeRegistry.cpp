@@ -77,7 +77,7 @@ Color ParseColor(const nlohmann::json& j, LoadContext& ctx) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         for (const auto& e : j)
             if (!e.is_number()) ctx.Fail("expected numbers in [r, g, b, a]");
-        return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+        return {ReadFloat(j[0], ctx), ReadFloat(j[1], ctx), ReadFloat(j[2], ctx), j.size() == 4 ? ReadFloat(j[3], ctx) : 1.0f};
     }
     ctx.Fail("expected a colour [r, g, b, a] or \"#rrggbb\", got " + JsonTypeName(j));
 }
@@ -95,7 +95,7 @@ nlohmann::json FieldCodec<LayerMask>::Write(const LayerMask& m, SaveContext&) {
 
 void FieldCodec<LayerMask>::Read(LayerMask& m, const nlohmann::json& j, LoadContext& ctx) {
     if (j.is_number_integer()) {
-        m.value = j.get<uint32_t>();
+        m.value = ReadInteger<uint32_t>(j, ctx);
         return;
     }
     if (!j.is_array()) ctx.Fail("expected a layer mask: an array of layer names");
@@ -106,7 +106,7 @@ void FieldCodec<LayerMask>::Read(LayerMask& m, const nlohmann::json& j, LoadCont
             layer = Layers::NameToLayer(e.get<std::string>());
             if (layer < 0) ctx.Fail("unknown layer \"" + e.get<std::string>() + "\"");
         } else if (e.is_number_integer()) {
-            layer = e.get<int>();
+            layer = ReadInteger<int>(e, ctx);
             if (layer < 0 || layer >= 32) ctx.Fail("layer index out of range");
         } else {
             ctx.Fail("expected layer names");

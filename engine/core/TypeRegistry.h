@@ -83,6 +83,22 @@ public:
         return *this;
     }
 
+    /// A check of the component as read from scene data (see ComponentType::checks):
+    /// `check(const T&, const Scene&, LoadContext&)` calls ctx.Fail for what cannot be meant.
+    template <class Check>
+    TypeBuilder& Checked(Check check) {
+        _type.checks.push_back([check](const Component& c, const Scene& scene, LoadContext& ctx) {
+            check(static_cast<const T&>(c), scene, ctx);
+        });
+        return *this;
+    }
+
+    /// Scene data may not name this type: the game's code adds it. Not inherited.
+    TypeBuilder& MadeByCodeOnly() {
+        _type.madeByCodeOnly = true;
+        return *this;
+    }
+
     /// Lower runs first: start steps, updates and the other hooks follow this order.
     TypeBuilder& ExecutionOrder(int order) {
         _type.executionOrder = order;
@@ -94,7 +110,9 @@ public:
     TypeBuilder& Inherit() {
         static_assert(std::is_base_of_v<Base, T>);
         TypeBuilder<Base> base(_type);
+        const bool codeOnly = _type.madeByCodeOnly;
         Base::Reflect(base);
+        _type.madeByCodeOnly = codeOnly;
         return *this;
     }
 

@@ -8,7 +8,13 @@
 namespace quibo {
 
 void BoxCollider2D::Reflect(TypeBuilder<BoxCollider2D>& t) {
-    t.Inherit<Collider2D>().Field("size", &BoxCollider2D::size).Field("edgeRadius", &BoxCollider2D::edgeRadius);
+    t.Inherit<Collider2D>()
+        .Field("size", &BoxCollider2D::size)
+        .Field("edgeRadius", &BoxCollider2D::edgeRadius)
+        .Checked([](const BoxCollider2D& c, const Scene&, LoadContext& ctx) {
+            if (c.size.x < 0 || c.size.y < 0) ctx.FailAt("size", "must not be negative");
+            if (c.edgeRadius < 0) ctx.FailAt("edgeRadius", "must not be negative");
+        });
 }
 
 void BoxCollider2D::HashShape(ShapeHash& h) const {

@@ -8,7 +8,12 @@
 namespace quibo {
 
 void CapsuleCollider2D::Reflect(TypeBuilder<CapsuleCollider2D>& t) {
-    t.Inherit<Collider2D>().Field("size", &CapsuleCollider2D::size).Field("direction", &CapsuleCollider2D::direction);
+    t.Inherit<Collider2D>()
+        .Field("size", &CapsuleCollider2D::size)
+        .Field("direction", &CapsuleCollider2D::direction)
+        .Checked([](const CapsuleCollider2D& c, const Scene&, LoadContext& ctx) {
+            if (c.size.x < 0 || c.size.y < 0) ctx.FailAt("size", "must not be negative");
+        });
 }
 
 void CapsuleCollider2D::HashShape(ShapeHash& h) const {

@@ -8,7 +8,9 @@
 namespace quibo {
 
 void CircleCollider2D::Reflect(TypeBuilder<CircleCollider2D>& t) {
-    t.Inherit<Collider2D>().Field("radius", &CircleCollider2D::radius);
+    t.Inherit<Collider2D>().Field("radius", &CircleCollider2D::radius).Checked([](const CircleCollider2D& c, const Scene&, LoadContext& ctx) {
+        if (c.radius < 0) ctx.FailAt("radius", "must not be negative");
+    });
 }
 
 void CircleCollider2D::HashShape(ShapeHash& h) const { h.Mix(radius); }

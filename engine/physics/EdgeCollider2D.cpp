@@ -8,7 +8,12 @@
 namespace quibo {
 
 void EdgeCollider2D::Reflect(TypeBuilder<EdgeCollider2D>& t) {
-    t.Inherit<Collider2D>().Field("points", &EdgeCollider2D::points).Field("edgeRadius", &EdgeCollider2D::edgeRadius);
+    t.Inherit<Collider2D>()
+        .Field("points", &EdgeCollider2D::points)
+        .Field("edgeRadius", &EdgeCollider2D::edgeRadius)
+        .Checked([](const EdgeCollider2D& c, const Scene&, LoadContext& ctx) {
+            if (c.edgeRadius < 0) ctx.FailAt("edgeRadius", "must not be negative");
+        });
 }
 
 void EdgeCollider2D::HashShape(ShapeHash& h) const {

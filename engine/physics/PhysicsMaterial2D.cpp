@@ -22,6 +22,10 @@ void PhysicsMaterial2D::RegisterLoader() {
             try {
                 nlohmann::json j = nlohmann::json::parse(in);
                 if (!j.is_object()) throw std::runtime_error("expected an object");
+                // A file of another kind (a template, say) is refused, not read as a default material.
+                for (auto it = j.begin(); it != j.end(); ++it)
+                    if (it.key() != "friction" && it.key() != "bounciness")
+                        throw std::runtime_error("\"" + it.key() + "\" is not a physics material key (\"friction\", \"bounciness\")");
                 auto material = std::make_shared<PhysicsMaterial2D>();
                 for (const char* key : {"friction", "bounciness"}) {
                     if (!j.contains(key)) continue;

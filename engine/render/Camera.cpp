@@ -42,7 +42,11 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return View().ScreenToWorld
 Ray Camera::ScreenPointToRay(Vec2 screen) const { return View().ScreenPointToRay(screen); }
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
-    t.Field("orthographicSize", &Camera::orthographicSize).Field("backgroundColor", &Camera::backgroundColor);
+    t.Field("orthographicSize", &Camera::orthographicSize)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Checked([](const Camera& c, const Scene&, LoadContext& ctx) {
+            if (!(c.orthographicSize > 0)) ctx.FailAt("orthographicSize", "must be greater than 0");
+        });
 }
 
 }  // namespace quibo

@@ -38,7 +38,12 @@ void LineRenderer::Reflect(TypeBuilder<LineRenderer>& t) {
         .Field("widthCurve", &LineRenderer::widthCurve)
         .Field("widthMultiplier", &LineRenderer::widthMultiplier)
         .Field("startColor", &LineRenderer::startColor)
-        .Field("endColor", &LineRenderer::endColor);
+        .Field("endColor", &LineRenderer::endColor)
+        .Checked([](const LineRenderer& c, const Scene&, LoadContext& ctx) {
+            if (c.startWidth < 0) ctx.FailAt("startWidth", "must not be negative");
+            if (c.endWidth < 0) ctx.FailAt("endWidth", "must not be negative");
+            if (c.widthMultiplier < 0) ctx.FailAt("widthMultiplier", "must not be negative");
+        });
 }
 
 }  // namespace quibo

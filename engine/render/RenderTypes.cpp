@@ -78,17 +78,26 @@ void RegisterRenderTypes() {
     RegisterJsonAsset<Material>([](Material& m, const std::string& path, const nlohmann::json& j, std::string&) {
         LoadContext ctx;
         ctx.file = path;
+        // A file of another kind (a template, say) named where a material belongs is refused, not read as a blank material.
+        if (!j.is_object()) ctx.Fail("a material is {\"look\", \"color\", \"params\"}");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "look" && it.key() != "color" && it.key() != "params") {
+                ctx.field = it.key();
+                ctx.Fail("not a material key (a material has \"look\", \"color\" and \"params\")");
+            }
         if (j.contains("look")) {
             MaterialLook look;
             if (!j["look"].is_string() || !ParseLook(j["look"].get<std::string>(), look)) ctx.Fail("unknown look " + j["look"].dump());
             m.SetLook(look);
         }
         if (j.contains("color")) m.color = ParseColor(j["color"], ctx);
-        if (j.contains("params"))
+        if (j.contains("params")) {
+            if (!j["params"].is_object()) ctx.Fail("\"params\" is an object of numbers");
             for (auto it = j["params"].begin(); it != j["params"].end(); ++it) {
-                if (!it.value().is_number()) ctx.Fail("parameter " + it.key() + " must be a number");
-                m.SetFloat(it.key(), it.value().get<float>());
+                ctx.field = "params." + it.key();
+                m.SetFloat(it.key(), ReadFloat(it.value(), ctx));
             }
+        }
         return true;
     });
 

@@ -294,7 +294,12 @@ void ShapeRenderer::Reflect(TypeBuilder<ShapeRenderer>& t) {
         .Field("fillSprite", &ShapeRenderer::fillSprite)
         .Field("topSprite", &ShapeRenderer::topSprite)
         .Field("sideSprite", &ShapeRenderer::sideSprite)
-        .Field("bottomSprite", &ShapeRenderer::bottomSprite);
+        .Field("bottomSprite", &ShapeRenderer::bottomSprite)
+        .Checked([](const ShapeRenderer& c, const Scene&, LoadContext& ctx) {
+            if (c.edgeWidth < 0) ctx.FailAt("edgeWidth", "must not be negative");
+            // Each step is a point drawn every frame: beyond this the outline is no smoother, only slower.
+            if (c.subdivisions < 0 || c.subdivisions > 64) ctx.FailAt("subdivisions", "must be from 0 to 64");
+        });
 }
 
 }  // namespace quibo

@@ -9,7 +9,8 @@ public:
     /// Submits bodyStates[bodyType] = false, then destroys the object.
     void RemoveBody() override;
 
-    static void Reflect(TypeBuilder<BodyPart>& t) { t.Inherit<BodyBase>(); }
+    /// The creature adds its head, chest and tail slots itself (Quibo's start-up).
+    static void Reflect(TypeBuilder<BodyPart>& t) { t.Inherit<BodyBase>().MadeByCodeOnly(); }
 };
 
 }  // namespace quibo

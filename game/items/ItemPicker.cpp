@@ -3,6 +3,7 @@
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
+#include "game/persistence/SaveManager.h"
 #include "game/persistence/SaveSlots.h"
 
 namespace quibo {
@@ -62,7 +63,18 @@ void ItemPicker::Reflect(TypeBuilder<ItemPicker>& t) {
     t.Field("id", &ItemPicker::id)
         .Field("itemType", &ItemPicker::itemType)
         .Field("showBoxOffset", &ItemPicker::showBoxOffset)
-        .Operation("Pickup", &ItemPicker::Pickup);
+        .Operation("Pickup", &ItemPicker::Pickup)
+        .Checked([](const ItemPicker& picker, const Scene& scene, LoadContext& ctx) {
+            // The level's defaults give every picker its entry; an id past them would grow the
+            // saved arrays to its size (a save of any size is refused, and the progress with it).
+            const SaveManager* manager = scene.FindObjectOfType<SaveManager>(true);
+            if (!manager) return;
+            const auto& states = manager->defaultSaveData.itemPickerStates;
+            const int count = states ? static_cast<int>(states->size()) : 0;
+            if (picker.id < 0 || picker.id >= count)
+                ctx.FailAt("id", std::to_string(picker.id) + " is not a picker of this level: its save record's defaults have " +
+                                     (count == 0 ? std::string("no pickers") : "ids 0 to " + std::to_string(count - 1)));
+        });
 }
 
 }  // namespace quibo

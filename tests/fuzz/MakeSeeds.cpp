@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     SaveData sparse;
     sparse.itemTypes = std::vector<ItemType>(9, ItemType::None);
     const std::pair<const char*, SaveData> seeds[] = {
-        {"small", test::FullRecord(64)}, {"edge", test::EdgeRecord()}, {"sparse", sparse}, {"empty", SaveData{}}};
+        {"small", test::FullRecord(64)}, {"full", test::FullRecord()}, {"edge", test::EdgeRecord()},
+        {"sparse", sparse}, {"empty", SaveData{}}};
     for (const auto& [name, record] : seeds) {
         const std::vector<uint8_t> bytes = SaveDataSerializer::Serialize(record);
         const std::string path = std::string(argv[1]) + "/" + name + ".sav";
