@@ -65,15 +65,7 @@ void ItemPicker::Reflect(TypeBuilder<ItemPicker>& t) {
         .Field("showBoxOffset", &ItemPicker::showBoxOffset)
         .Operation("Pickup", &ItemPicker::Pickup)
         .Checked([](const ItemPicker& picker, const Scene& scene, LoadContext& ctx) {
-            // The level's defaults give every picker its entry; an id past them would grow the
-            // saved arrays to its size (a save of any size is refused, and the progress with it).
-            const SaveManager* manager = scene.FindObjectOfType<SaveManager>(true);
-            if (!manager) return;
-            const auto& states = manager->defaultSaveData.itemPickerStates;
-            const int count = states ? static_cast<int>(states->size()) : 0;
-            if (picker.id < 0 || picker.id >= count)
-                ctx.FailAt("id", std::to_string(picker.id) + " is not a picker of this level: its save record's defaults have " +
-                                     (count == 0 ? std::string("no pickers") : "ids 0 to " + std::to_string(count - 1)));
+            saveslots::CheckId(scene, picker.id, &SaveData::itemPickerStates, "pickers", ctx);
         });
 }
 

@@ -40,7 +40,10 @@ Routine Stone::Crumble() {
 }
 
 void Stone::Reflect(TypeBuilder<Stone>& t) {
-    t.Field("id", &Stone::id)
+    t.Checked([](const Stone& stone, const Scene& scene, LoadContext& ctx) {
+         saveslots::CheckId(scene, stone.id, &SaveData::stoneStates, "stones", ctx);
+     })
+        .Field("id", &Stone::id)
         .Field("stoneBreak", &Stone::stoneBreak)
         .Field("frameTime", &Stone::frameTime)
         .Property("IsBreaking", &Stone::IsBreaking)

@@ -136,7 +136,10 @@ void Target::Densify(LineRenderer& wire, const std::vector<Vec2>& points, float 
 }
 
 void Target::Reflect(TypeBuilder<Target>& t) {
-    t.Field("id", &Target::id)
+    t.Checked([](const Target& target, const Scene& scene, LoadContext& ctx) {
+         saveslots::CheckId(scene, target.id, &SaveData::targetStates, "targets", ctx);
+     })
+        .Field("id", &Target::id)
         .Field("breakSpriteGroup", &Target::breakSpriteGroup)
         .Field("maxHealth", &Target::maxHealth)
         .Field("onDeath", &Target::onDeath)

@@ -187,7 +187,10 @@ Routine VineGroup::VineBreak() {
 }
 
 void VineGroup::Reflect(TypeBuilder<VineGroup>& t) {
-    t.Field("id", &VineGroup::id)
+    t.Checked([](const VineGroup& group, const Scene& scene, LoadContext& ctx) {
+         saveslots::CheckId(scene, group.id, &SaveData::vineGroupStates, "vine groups", ctx);
+     })
+        .Field("id", &VineGroup::id)
         .Field("burnPath", &VineGroup::burnPath)
         .Field("burnRadius", &VineGroup::burnRadius)
         .Field("burnSpeed", &VineGroup::burnSpeed)

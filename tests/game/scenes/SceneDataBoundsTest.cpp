@@ -87,7 +87,10 @@ TEST_F(SceneDataBoundsTest, WhatCannotBeMeantIsRefusedNamingFileObjectAndField) 
         {OneObject(R"("prefab": "prefabs/ItemPicker.json", "overrides": [{"path": ".", "name": 5}])"),
          "Thing: name: expected a string, got number"},
         {R"({"objects": [)" + pickers + R"(, {"name": "Picker", "components": [{"type": "ItemPicker", "id": 2}]}]})",
-         "Picker: ItemPicker.id: 2 is not a picker of this level: its save record's defaults have ids 0 to 1"},
+         "Picker: ItemPicker.id: 2 is not one of this level's pickers: its save record's defaults have ids 0 to 1"},
+        {R"({"objects": [{"name": "Save", "components": [{"type": "SaveManager", "defaultSaveData": {"stoneStates": [false]}}]},
+             {"name": "Stone", "components": [{"type": "Stone", "id": 1}]}]})",
+         "Stone: Stone.id: 1 is not one of this level's stones: its save record's defaults have ids 0 to 0"},
     };
     for (const Case& c : cases) {
         const std::string error = Refusal(c.scene);
