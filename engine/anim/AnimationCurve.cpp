@@ -163,7 +163,9 @@ bool AnimationCurve::FromJson(const nlohmann::json& data, std::string* error) {
         } else {
             return fail(where + ": expected an object or an array");
         }
-        if (!std::isfinite(key.time)) return fail(where + ": time must be finite");
+        if (!std::isfinite(key.time) || !std::isfinite(key.value) || !std::isfinite(key.inTangent) ||
+            !std::isfinite(key.outTangent))
+            return fail(where + ": every number must be finite");
         parsed._keys.push_back(key);
     }
     // Keys written without tangents are smoothed against their neighbours in file order,

@@ -16,7 +16,7 @@ namespace {
 float Number(const nlohmann::json& j, const char* key, float fallback, LoadContext& ctx) {
     if (!j.contains(key)) return fallback;
     if (!j[key].is_number()) ctx.Fail(std::string("\"") + key + "\" must be a number");
-    return j[key].get<float>();
+    return ReadFloat(j[key], ctx);
 }
 }  // namespace
 

@@ -35,7 +35,7 @@ void FieldCodec<RigidbodyConstraints2D>::Read(RigidbodyConstraints2D& v, const n
         ctx.Fail("unknown constraint \"" + name + "\"");
     };
     if (j.is_number_integer()) {
-        int bits = j.get<int>();
+        const int64_t bits = j.get<int64_t>();
         if (bits < 0 || bits > 7) ctx.Fail("constraint bits must be 0..7");
         v = static_cast<RigidbodyConstraints2D>(bits);
     } else if (j.is_string()) {
