@@ -123,6 +123,10 @@ void Map::Update() {
     } else {
         _isDrawing = false;
     }
+    if (_isMapOpen) {
+        ShowObject(penSelected.Get(), _isPen);
+        ShowObject(eraserSelected.Get(), !_isPen);
+    }
     UpdatePosition();
 }
 
@@ -259,6 +263,8 @@ void Map::Reflect(TypeBuilder<Map>& t) {
         .Field("hints", &Map::hints)
         .Field("maskImage", &Map::maskImage)
         .Field("markImage", &Map::markImage)
+        .Field("penSelected", &Map::penSelected)
+        .Field("eraserSelected", &Map::eraserSelected)
         .Property("IsPen", &Map::IsPen)
         .Property("IsMapOpen", &Map::IsMapOpen)
         .Operation("OpenMapUI", &Map::OpenMapUI)

@@ -74,6 +74,10 @@ public:
     Ref<ui::RawImage> maskImage;
     /// Shows the marks; its rectangle, centred on the canvas, is the drawing area.
     Ref<ui::RawImage> markImage;
+    /// Optional marks on the tool buttons, shown while their tool is the one in hand (on a
+    /// touch screen there is no cursor to tell).
+    Ref<Object> penSelected;
+    Ref<Object> eraserSelected;
 
     bool IsPen() const { return _isPen; }
     bool IsMapOpen() const { return _isMapOpen; }

@@ -225,6 +225,10 @@ TEST_F(MapTest, TheCursorShowsTheHandOrTheMapsToolHeldOrNotAndTheIconBlinksEvery
         else MoveTo(p);
         EXPECT_EQ(hand->CurrentSprite().Name(), c.sprite);
         EXPECT_EQ(handObject->GetComponent<ui::Image>()->sprite.Name(), c.sprite);
+        if (c.mapOpen) {
+            EXPECT_EQ(scene->Find("MapHUD/Canvas/Panel/Pen/Selected")->ActiveSelf(), c.pen) << "the tool in hand is marked";
+            EXPECT_EQ(scene->Find("MapHUD/Canvas/Panel/Eraser/Selected")->ActiveSelf(), !c.pen);
+        }
         if (c.held) Release(p);
     }
 
