@@ -166,7 +166,7 @@ def run(variant, args):
         gaps = []
         for seed in range(1, args.robust + 1):
             r = subprocess.run([ROBUSTNESS, "--gtest_filter=*TwoMinutes*"], capture_output=True, text=True,
-                               env=dict(env, QUIBO_ROBUSTNESS_SEED=str(seed)))
+                               env=dict(env, QUIBO_ROBUSTNESS_SEEDS=f"{seed}-{seed}"))
             m = re.search(r"actual: ([0-9.]+) vs 0.05", r.stdout) or re.search(r"worst joint gap ([0-9.]+)", r.stdout)
             gaps.append(float(m.group(1)) if m else 1.0)
         text += f"\nrobust ({len(gaps)} seeds): over 0.05 in {sum(g >= 0.05 for g in gaps)}, worst {max(gaps):.3f}"

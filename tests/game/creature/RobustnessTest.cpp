@@ -71,7 +71,23 @@ float SurfaceAt(const std::vector<Vec2>& outline, float x) {
     return -1e9f;
 }
 
-TEST(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGround) {
+// The seeds of the drags: a sample that make test runs (each is a different two minutes), or
+// QUIBO_ROBUSTNESS_SEEDS=FIRST-LAST for a long run over many (the templates are held to 500).
+std::vector<unsigned> Seeds() {
+    if (const char* range = std::getenv("QUIBO_ROBUSTNESS_SEEDS")) {
+        unsigned first = 0, last = 0;
+        if (std::sscanf(range, "%u-%u", &first, &last) == 2 && first <= last) {
+            std::vector<unsigned> seeds;
+            for (unsigned s = first; s <= last; ++s) seeds.push_back(s);
+            return seeds;
+        }
+    }
+    return {20261223u, 11u, 42u, 1999u};
+}
+
+class CreatureRobustness : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGround) {
     RegisterGameTypes();
     Pointer::Reset();
     auto dataDir = std::filesystem::temp_directory_path() / ("quibo-creature-robustness-" + std::to_string(::getpid()));
@@ -93,8 +109,7 @@ TEST(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGrou
     ASSERT_NE(quibo, nullptr);
     auto* dragger = scene->CreateObject("Dragger").AddComponent<RandomDragger>();
     dragger->quibo = quibo;
-    // Another run of drags: QUIBO_ROBUSTNESS_SEED=N (the templates are tuned against many).
-    if (const char* seed = std::getenv("QUIBO_ROBUSTNESS_SEED")) dragger->rng.seed(static_cast<unsigned>(std::atoi(seed)));
+    dragger->rng.seed(GetParam());
 
     std::vector<Vec2> ground = scene->Find("Ground")->GetComponent<ShapeRenderer>()->points;
     std::vector<Vec2> far = scene->Find("GroundFar")->GetComponent<ShapeRenderer>()->points;
@@ -137,6 +152,8 @@ TEST(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGrou
     SaveSystem::ResetPaths();
     std::filesystem::remove_all(dataDir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CreatureRobustness, ::testing::ValuesIn(Seeds()));
 
 }  // namespace
 }  // namespace quibo
