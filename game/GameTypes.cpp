@@ -40,6 +40,9 @@
 #include "game/world/FirstBrokenVolume.h"
 #include "game/world/ForestButton.h"
 #include "game/world/ForestDoor.h"
+#include "game/world/AnimationEventHelper.h"
+#include "game/world/QuiboChecker.h"
+#include "game/world/SimpleWaterSurface.h"
 #include "game/world/HintBoard.h"
 #include "game/world/InputActiveVolume.h"
 #include "game/world/MusicArea.h"
@@ -105,6 +108,9 @@ void RegisterGameTypes() {
     TypeRegistry::Register<Stone>("Stone");
     TypeRegistry::Register<ForestDoor>("ForestDoor");
     TypeRegistry::Register<ForestButton>("ForestButton");
+    TypeRegistry::Register<SimpleWaterSurface>("SimpleWaterSurface");
+    TypeRegistry::Register<QuiboChecker>("QuiboChecker");
+    TypeRegistry::Register<AnimationEventHelper>("AnimationEventHelper");
     TypeRegistry::Register<VineGroup>("VineGroup");
 
     // hud
