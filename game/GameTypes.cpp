@@ -33,6 +33,7 @@
 #include "game/hud/Menu.h"
 #include "game/hud/PanelLayout.h"
 #include "game/presentation/CameraFollow.h"
+#include "game/presentation/EndScene.h"
 #include "game/presentation/FadeEffect.h"
 #include "game/presentation/LoopMusicPlayer.h"
 #include "game/presentation/SceneTransfer.h"
@@ -52,6 +53,7 @@
 #include "game/world/SpecialEventRecorder.h"
 #include "game/world/Stone.h"
 #include "game/world/Target.h"
+#include "game/world/ThinkVolume.h"
 #include "game/world/VineGroup.h"
 
 namespace quibo {
@@ -112,6 +114,8 @@ void RegisterGameTypes() {
     TypeRegistry::Register<QuiboChecker>("QuiboChecker");
     TypeRegistry::Register<AnimationEventHelper>("AnimationEventHelper");
     TypeRegistry::Register<VineGroup>("VineGroup");
+    TypeRegistry::Register<ThinkVolume>("ThinkVolume");
+    TypeRegistry::Register<EndScene>("EndScene");
 
     // hud
     TypeRegistry::Register<ButtonBase>("ButtonBase");

@@ -1,5 +1,6 @@
 #pragma once
-// Sits on the foot; its own behaviour is layered on this later.
+// The apple on a foot: laid at the offering place it leads to the bad ending.
+#include "engine/core/Layers.h"
 #include "game/items/ItemBase.h"
 
 namespace quibo {
@@ -7,8 +8,16 @@ namespace quibo {
 class Apple : public ItemBase {
 public:
     Apple() { itemType = ItemType::Apple; }
+
+    /// Reach of the offering check around the apple, in world units.
+    float checkRadius = 0.2f;
+    /// Must take the offering place's layer.
+    LayerMask checkLayerMask;
+
     void Attach(Leg& leg) override;
-    static void Reflect(TypeBuilder<Apple>& t) { t.Inherit<ItemBase>(); }
+    void FixedUpdate() override;
+
+    static void Reflect(TypeBuilder<Apple>& t);
 };
 
 }  // namespace quibo

@@ -3,6 +3,7 @@
 namespace quibo {
 
 bool SceneData::isGoodEnd = false;
+bool SceneData::endChosen = false;
 std::string SceneData::langCode = "None";
 
 }  // namespace quibo

@@ -8,6 +8,9 @@ class SceneData {
 public:
     /// Which ending the ending scene shows: true the good ending, false the bad one.
     static bool isGoodEnd;
+    /// Whether an offering has set isGoodEnd in this run (the ending scene can be reached
+    /// without one, straight from the command line).
+    static bool endChosen;
     /// The language chosen in this run; "None" until one is chosen.
     static std::string langCode;
 };

@@ -31,7 +31,12 @@ void SceneTransfer::Start() {
     SetInputEnabled(false);
     // A transfer asked for before this first frame has already started its fade-out; a fade-in
     // now would cut it off and leave the scene dark and deaf.
-    if (!fadeIn || _transfering) return;
+    if (_transfering) return;
+    if (!fadeIn) {
+        // No fade to wait for: the scene takes UI input from its first frame.
+        SetInputEnabled(true);
+        return;
+    }
     if (!fadeEffect) Log::Warning("SceneTransfer on " + GetObject().Path() + ": no fade overlay; the scene starts without a fade");
     FadeInThenTakeInput();
 }
