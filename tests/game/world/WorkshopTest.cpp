@@ -13,6 +13,7 @@
 #include "game/items/Torch.h"
 #include "game/world/ForestButton.h"
 #include "game/world/ForestDoor.h"
+#include "game/world/SimpleWaterSurface.h"
 #include "game/world/SaveFlag.h"
 #include "game/world/Stone.h"
 #include "game/world/Target.h"
@@ -309,6 +310,19 @@ TEST_F(WorkshopTest, APressureSwitchDoorStaysOpenWhileItsDoorwayIsTakenThenShuts
     StepSeconds(0.5f);
     EXPECT_TRUE(door->IsShut()) << "the way is clear";
     EXPECT_EQ(shut.count, 1) << "\"CloseDoor\" plays once the doorway is clear";
+}
+
+TEST_F(WorkshopTest, TheCreatureWadingIntoThePoolRipplesItsSurfaceWhichThenSettles) {
+    Start(40.5f);
+    auto* water = Find<SimpleWaterSurface>("Pool");
+    ASSERT_NE(water, nullptr);
+    StepSeconds(1);
+    EXPECT_EQ(water->PointCount(), 24) << "2.3 units at the default spacing";
+    EXPECT_GT(water->SimulatedFrames(), 0) << "the creature's body and legs push the samples";
+    // Out of the water again, the surface comes to rest and stops costing anything.
+    s.GetQuibo()->GetTransform().SetPosition(Vec2{36, -0.4f});
+    StepSeconds(12);
+    EXPECT_TRUE(water->IsSleeping());
 }
 
 }  // namespace
