@@ -20,6 +20,12 @@ struct GameTime {
     float unscaledDeltaTime = 0;
     /// A frame longer than this is clamped, so a hitch never snowballs into a burst of steps.
     float maximumDeltaTime = 0.25f;
+    /// Game seconds per real second: 0 pauses, 0.5 is slow motion. Bodies and routines that wait
+    /// in game time follow it together; real-time waits and frames go on.
+    float timeScale = 1;
+    /// How far the game clock is past the last physics step, as a share of a step (0 to 1):
+    /// drawing shows moving bodies that far between the last two physics states.
+    float stepFraction = 0;
     /// Frames run so far in this scene (the first frame is 1).
     uint64_t frameCount = 0;
     /// Physics steps run so far in this scene.

@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentType.h"
@@ -186,6 +187,11 @@ void Scene::ForEachRunnable(F&& fn) {
 void Scene::Frame(float deltaTime, float realDeltaTime) {
     if (deltaTime > _time.maximumDeltaTime) deltaTime = _time.maximumDeltaTime;
     if (deltaTime < 0) deltaTime = 0;
+    if (!std::isfinite(_time.timeScale) || _time.timeScale < 0) {
+        Log::Error("Scene " + _name + ": refused a time scale that is negative or not finite; it is 1 again");
+        _time.timeScale = 1;
+    }
+    deltaTime *= _time.timeScale;
     _time.frameCount++;
     _time.realtimeSinceStartup += realDeltaTime;
     _time.unscaledDeltaTime = realDeltaTime;
@@ -214,6 +220,7 @@ void Scene::Frame(float deltaTime, float realDeltaTime) {
         _time.inFixedStep = false;
     }
     if (_accumulator < 0) _accumulator = 0;
+    _time.stepFraction = static_cast<float>(std::min(1.0, _accumulator / step));
     _time.time = savedTime;
     _time.deltaTime = deltaTime;
 
@@ -223,6 +230,7 @@ void Scene::Frame(float deltaTime, float realDeltaTime) {
     MergePending();
     ForEachRunnable([](Component& c) { c.LateUpdate(); });
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i].second->Draw();
+    for (size_t i = _systems.size(); i-- > 0;) _systems[i].second->AfterDraw();
 
     for (size_t i = 0; i < _delayed.size();) {
         if (!_delayed[i].object) {

@@ -10,6 +10,8 @@ public:
     virtual void FixedStep(float /*dt*/) {}
     /// After LateUpdate: draw the frame.
     virtual void Draw() {}
+    /// After every system has drawn (in reverse order): puts back what Draw set up for drawing.
+    virtual void AfterDraw() {}
     /// Lower runs first in each phase.
     virtual int Order() const { return 0; }
 };

@@ -14,6 +14,15 @@ void Transform::Touch() {
     hasChanged = true;
 }
 
+void Transform::SetPoseUncounted(Vec2 position, float degrees) {
+    const uint64_t version = _version;
+    const bool changed = hasChanged;
+    SetPosition(position);
+    SetRotation(degrees);
+    _version = version;
+    hasChanged = changed;
+}
+
 void Transform::SetLocalPosition(Vec3 p) {
     _localPosition = p;
     Touch();

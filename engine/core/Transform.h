@@ -59,6 +59,20 @@ public:
     Transform* Find(std::string_view path) const;
     Transform& Root();
 
+    /// The local position and rotation, as drawing borrows and gives back between physics steps.
+    struct LocalPose {
+        Vec3 position;
+        float rotation = 0;
+    };
+    LocalPose GetLocalPose() const { return {_localPosition, _localRotation}; }
+    /// Writes that do not count (Version and hasChanged stay as they were): the pose a frame is
+    /// drawn with, put back with SetLocalPoseUncounted once drawn. Nothing else may use them.
+    void SetPoseUncounted(Vec2 position, float degrees);
+    void SetLocalPoseUncounted(const LocalPose& pose) {
+        _localPosition = pose.position;
+        _localRotation = pose.rotation;
+    }
+
     /// Bumped on every write to this transform; the physics bridge uses it to push moves to bodies.
     uint64_t Version() const { return _version; }
     /// Set by any write; cleared by whoever consumes it (like the editor's "has changed").

@@ -50,7 +50,7 @@ const SolverSettings& ProjectSolverSettings() {
 
 }  // namespace
 
-PhysicsWorld2D::PhysicsWorld2D(Scene&) {
+PhysicsWorld2D::PhysicsWorld2D(Scene& scene) : _scene(scene) {
     Layers::EnsureLoaded();
     velocityIterations = ProjectSolverSettings().velocityIterations;
     positionIterations = ProjectSolverSettings().positionIterations;
@@ -66,6 +66,7 @@ PhysicsWorld2D::PhysicsWorld2D(Scene&) {
     _records.reserve(1024);
     _pairs.reserve(512);
     _pairIndex.Reserve(1024);
+    _drawnBetweenSteps.reserve(256);
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() {
@@ -156,6 +157,12 @@ void PhysicsWorld2D::FixedStep(float dt) {
         rb->_wasAwake = true;
     }
 
+    for (Rigidbody2D* rb : _bodies) {
+        rb->_stepFrom = FromB2(rb->_b2->GetPosition());
+        rb->_stepFromAngle = rb->_b2->GetAngle();
+        rb->_hasStepFrom = true;
+    }
+
     // Forces added for this step act over every sub-step, then end with it.
     const int parts = std::max(1, subSteps);
     _b2->SetAutoClearForces(false);
@@ -197,6 +204,40 @@ void PhysicsWorld2D::WriteBack() {
         rb->_wasAwake = awake;
     }
     for (Rigidbody2D* rb : _bodies) rb->_syncedChainVersion = ChainVersion(&rb->GetObject().GetTransform(), nullptr);
+}
+
+void PhysicsWorld2D::Draw() {
+    // The usual fixed-step interpolation: a frame drawn a share f of a step past the last
+    // step shows each moving body at f of the way from its state before that step to its
+    // state after it (one step behind, but even at any display rate).
+    _drawnBetweenSteps.clear();
+    // Bodies added since the last step are not in parent order yet (sorting here would change
+    // the order the next step runs in): that one frame shows the physics state.
+    if (_bodiesUnsorted) return;
+    const float f = _scene.Time().stepFraction;
+    for (Rigidbody2D* rb : _bodies) {
+        const b2Body* b = rb->_b2;
+        if (!rb->_hasStepFrom || b->GetType() == b2_staticBody) continue;
+        const b2Vec2& to = b->GetPosition();
+        const float toAngle = b->GetAngle();
+        // A child body is always placed: its parent may just have been.
+        if (rb->_depth == 0 && to.x == rb->_stepFrom.x && to.y == rb->_stepFrom.y && toAngle == rb->_stepFromAngle) continue;
+        Transform& t = rb->GetObject().GetTransform();
+        // Moved by game code since the step (a teleport): drawn where it was put.
+        if (ChainVersion(&t, nullptr) != rb->_syncedChainVersion) continue;
+        rb->_poseWhileDrawn = t.GetLocalPose();
+        _drawnBetweenSteps.push_back(rb);
+        const Vec2 p = rb->_stepFrom + (FromB2(to) - rb->_stepFrom) * f;
+        const float angle = rb->_stepFromAngle + (toAngle - rb->_stepFromAngle) * f;
+        t.SetPoseUncounted(p, angle * Mathf::Rad2Deg);
+    }
+}
+
+void PhysicsWorld2D::AfterDraw() {
+    // Children first: each puts back its own local pose.
+    for (auto it = _drawnBetweenSteps.rbegin(); it != _drawnBetweenSteps.rend(); ++it)
+        (*it)->GetObject().GetTransform().SetLocalPoseUncounted((*it)->_poseWhileDrawn);
+    _drawnBetweenSteps.clear();
 }
 
 void PhysicsWorld2D::SortBodies() {

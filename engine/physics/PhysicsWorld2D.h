@@ -7,6 +7,9 @@
 //      and joint fields, layer changes, colliders and joints created since the last step;
 //   2. b2World::Step(dt, velocityIterations, positionIterations);
 //   3. write every moving body's pose to its object's Transform (parents before children);
+//      gameplay reads these, the physics state; only while the frame is drawn does a moving
+//      body's Transform show it between its last two states (Draw, put back by AfterDraw), so
+//      motion is even at any display rate;
 //   4. dispatch the contact events collected during the step: trigger enter / stay / exit and
 //      collision enter / stay / exit, to the components of the collider's object and, when
 //      it is another object, of its rigid body's object. Stay is sent every step for every
@@ -65,6 +68,8 @@ public:
     int subSteps = 1;
 
     void FixedStep(float dt) override;
+    void Draw() override;
+    void AfterDraw() override;
     int Order() const override { return -100; }
 
     /// Gravity in units/s², (0, -9.81) unless set. Non-finite values are refused.
@@ -164,6 +169,7 @@ private:
     template <class Test> int Query(const struct QueryBox& box, Collider2D** results, int capacity, LayerMask mask, Test&& test);
     static uint64_t PairKey(const Collider2D& a, const Collider2D& b);
 
+    Scene& _scene;
     std::unique_ptr<b2World> _b2;
     std::unique_ptr<Listener> _listener;
     b2Body* _ground = nullptr;  // holds static colliders
@@ -174,6 +180,7 @@ private:
     std::vector<Collider2D*> _pendingColliders;
     std::vector<HingeJoint2D*> _pendingJoints;
     std::vector<Collider2D*> _triggerFlips;
+    std::vector<Rigidbody2D*> _drawnBetweenSteps;  // Transforms lent to drawing, parents first
     std::vector<Record> _records;
     std::vector<Pair> _pairs;
     PairIndex _pairIndex;

@@ -93,6 +93,7 @@ void PhysicsWorld2D::AddBody(Rigidbody2D& rb) {
     Vec3 s = t.LossyScale();
     rb._syncedScale = s.XY();
     rb._wasAwake = true;
+    rb._hasStepFrom = false;
     _bodies.push_back(&rb);
     _bodiesUnsorted = true;
     ApplyBodySettings(rb);

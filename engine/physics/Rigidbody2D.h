@@ -198,6 +198,11 @@ private:
     float _moveRotation = 0;
     Vec2 _velocityBeforeMove;
     float _angularVelocityBeforeMove = 0;
+    // the pose before the last step (radians), and the Transform's own while a frame is drawn
+    bool _hasStepFrom = false;
+    Vec2 _stepFrom;
+    float _stepFromAngle = 0;
+    Transform::LocalPose _poseWhileDrawn;
     // kept while there is no Box2D body (inactive object)
     Vec2 _velocity;
     float _angularVelocity = 0;
