@@ -8,26 +8,7 @@ namespace quibo {
 
 namespace {
 
-enum RecordType : uint8_t {
-    kHeader = 0,
-    kClassWithId = 1,
-    kSystemClassWithMembers = 2,
-    kClassWithMembers = 3,
-    kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5,
-    kBinaryObjectString = 6,
-    kBinaryArray = 7,
-    kMemberPrimitiveTyped = 8,
-    kMemberReference = 9,
-    kObjectNull = 10,
-    kMessageEnd = 11,
-    kBinaryLibrary = 12,
-    kObjectNullMultiple256 = 13,
-    kObjectNullMultiple = 14,
-    kArraySinglePrimitive = 15,
-    kArraySingleObject = 16,
-    kArraySingleString = 17,
-};
+using namespace nrbf_record;
 
 // Where a record is read decides which record kinds may stand there.
 enum class Slot {

@@ -16,6 +16,30 @@
 
 namespace quibo {
 
+/// The stream's record type codes, for the reader and the slot file's writer alike.
+namespace nrbf_record {
+enum RecordType : uint8_t {
+    kHeader = 0,
+    kClassWithId = 1,
+    kSystemClassWithMembers = 2,
+    kClassWithMembers = 3,
+    kSystemClassWithMembersAndTypes = 4,
+    kClassWithMembersAndTypes = 5,
+    kBinaryObjectString = 6,
+    kBinaryArray = 7,
+    kMemberPrimitiveTyped = 8,
+    kMemberReference = 9,
+    kObjectNull = 10,
+    kMessageEnd = 11,
+    kBinaryLibrary = 12,
+    kObjectNullMultiple256 = 13,
+    kObjectNullMultiple = 14,
+    kArraySinglePrimitive = 15,
+    kArraySingleObject = 16,
+    kArraySingleString = 17,
+};
+}  // namespace nrbf_record
+
 enum class NrbfPrimitive : uint8_t {
     Boolean = 1, Byte = 2, Char = 3, Decimal = 5, Double = 6, Int16 = 7, Int32 = 8, Int64 = 9,
     SByte = 10, Single = 11, TimeSpan = 12, DateTime = 13, UInt16 = 14, UInt32 = 15, UInt64 = 16,

@@ -1,10 +1,14 @@
 #pragma once
 // All progress of one game: the record kept in the save slot file.
-// The fields are declared in the order the slot file stores them; keep it so.
+// The fields are declared in the order the slot file stores them; keep it so. Each is named
+// once more, in saveDataFields: the slot file's writer and reader, the JSON dump and load and
+// the member type table all walk that list, so a new field is added there and nowhere else.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "game/vocabulary/ItemType.h"
@@ -40,12 +44,9 @@ public:
     SaveArray<bool> markMask;             // 256 x 256 drawing, index x*256 + y
     SaveArray<int32_t> unlockedHints;     // replaced as a whole on every change
 
+    /// The field table's length and names (saveDataFields, below), for readers that go by name.
     static constexpr int fieldCount = 22;
-    static constexpr std::array<std::string_view, fieldCount> fieldNames = {
-        "playerPositionX", "playerPositionY", "bodyStates", "legStates", "itemTypes", "wingState",
-        "shellCount", "isNewlyQuibo", "isRock1Dropped", "isRockGroupDropped", "isTailDropped",
-        "firstHasBeenBroken", "targetStates", "vineGroupStates", "stoneStates", "itemPickerStates",
-        "itemPickerPositionsX", "itemPickerPositionsY", "flagID", "mapMask", "markMask", "unlockedHints"};
+    static const std::array<std::string_view, fieldCount> fieldNames;
 
     /// Every field absent, zero or false.
     SaveData() = default;
@@ -59,5 +60,66 @@ public:
 
     bool operator==(const SaveData&) const = default;
 };
+
+/// One field of the record: its name in the slot file (and the JSON dump) and its member.
+template <typename T>
+struct SaveField {
+    using Type = T;
+    std::string_view name;
+    T SaveData::*member;
+};
+
+/// Every field of the record, in the slot file's order.
+inline constexpr std::tuple saveDataFields{
+    SaveField<float>{"playerPositionX", &SaveData::playerPositionX},
+    SaveField<float>{"playerPositionY", &SaveData::playerPositionY},
+    SaveField<SaveArray<bool>>{"bodyStates", &SaveData::bodyStates},
+    SaveField<SaveArray<bool>>{"legStates", &SaveData::legStates},
+    SaveField<SaveArray<ItemType>>{"itemTypes", &SaveData::itemTypes},
+    SaveField<int32_t>{"wingState", &SaveData::wingState},
+    SaveField<int32_t>{"shellCount", &SaveData::shellCount},
+    SaveField<bool>{"isNewlyQuibo", &SaveData::isNewlyQuibo},
+    SaveField<bool>{"isRock1Dropped", &SaveData::isRock1Dropped},
+    SaveField<bool>{"isRockGroupDropped", &SaveData::isRockGroupDropped},
+    SaveField<bool>{"isTailDropped", &SaveData::isTailDropped},
+    SaveField<bool>{"firstHasBeenBroken", &SaveData::firstHasBeenBroken},
+    SaveField<SaveArray<bool>>{"targetStates", &SaveData::targetStates},
+    SaveField<SaveArray<bool>>{"vineGroupStates", &SaveData::vineGroupStates},
+    SaveField<SaveArray<bool>>{"stoneStates", &SaveData::stoneStates},
+    SaveField<SaveArray<bool>>{"itemPickerStates", &SaveData::itemPickerStates},
+    SaveField<SaveArray<float>>{"itemPickerPositionsX", &SaveData::itemPickerPositionsX},
+    SaveField<SaveArray<float>>{"itemPickerPositionsY", &SaveData::itemPickerPositionsY},
+    SaveField<int32_t>{"flagID", &SaveData::flagID},
+    SaveField<SaveArray<bool>>{"mapMask", &SaveData::mapMask},
+    SaveField<SaveArray<bool>>{"markMask", &SaveData::markMask},
+    SaveField<SaveArray<int32_t>>{"unlockedHints", &SaveData::unlockedHints},
+};
+static_assert(std::tuple_size_v<decltype(saveDataFields)> == SaveData::fieldCount);
+
+/// Calls `visit(index, field)` for every field in order; stops early when `visit` returns false
+/// (a visitor that returns nothing sees every field). Returns whether every call went on.
+template <typename Visit>
+constexpr bool ForEachSaveField(Visit&& visit) {
+    return std::apply(
+        [&](const auto&... field) {
+            int index = 0;
+            auto one = [&](const auto& f) {
+                if constexpr (std::is_void_v<decltype(visit(index, f))>) {
+                    visit(index++, f);
+                    return true;
+                } else {
+                    return static_cast<bool>(visit(index++, f));
+                }
+            };
+            return (one(field) && ...);
+        },
+        saveDataFields);
+}
+
+inline const std::array<std::string_view, SaveData::fieldCount> SaveData::fieldNames = [] {
+    std::array<std::string_view, SaveData::fieldCount> names{};
+    ForEachSaveField([&](int i, const auto& field) { names[static_cast<size_t>(i)] = field.name; });
+    return names;
+}();
 
 }  // namespace quibo

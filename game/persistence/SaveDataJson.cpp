@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 namespace quibo {
@@ -154,28 +155,13 @@ bool ArrayFromJson(const Json& json, SaveArray<T>& out, Parse parse, std::string
 
 std::string SaveDataJson::ToJson(const SaveData& d, int indent) {
     Json j = Json::object();
-    j["playerPositionX"] = FloatToJson(d.playerPositionX);
-    j["playerPositionY"] = FloatToJson(d.playerPositionY);
-    j["bodyStates"] = ArrayToJson(d.bodyStates);
-    j["legStates"] = ArrayToJson(d.legStates);
-    j["itemTypes"] = ArrayToJson(d.itemTypes);
-    j["wingState"] = d.wingState;
-    j["shellCount"] = d.shellCount;
-    j["isNewlyQuibo"] = d.isNewlyQuibo;
-    j["isRock1Dropped"] = d.isRock1Dropped;
-    j["isRockGroupDropped"] = d.isRockGroupDropped;
-    j["isTailDropped"] = d.isTailDropped;
-    j["firstHasBeenBroken"] = d.firstHasBeenBroken;
-    j["targetStates"] = ArrayToJson(d.targetStates);
-    j["vineGroupStates"] = ArrayToJson(d.vineGroupStates);
-    j["stoneStates"] = ArrayToJson(d.stoneStates);
-    j["itemPickerStates"] = ArrayToJson(d.itemPickerStates);
-    j["itemPickerPositionsX"] = ArrayToJson(d.itemPickerPositionsX);
-    j["itemPickerPositionsY"] = ArrayToJson(d.itemPickerPositionsY);
-    j["flagID"] = d.flagID;
-    j["mapMask"] = ArrayToJson(d.mapMask);
-    j["markMask"] = ArrayToJson(d.markMask);
-    j["unlockedHints"] = ArrayToJson(d.unlockedHints);
+    ForEachSaveField([&](int, const auto& field) {
+        const auto& v = d.*field.member;
+        using T = std::remove_cvref_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, float>) j[std::string(field.name)] = FloatToJson(v);
+        else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, bool>) j[std::string(field.name)] = v;
+        else j[std::string(field.name)] = ArrayToJson(v);
+    });
     if (indent < 0) return j.dump();
     // One field per line, each value compact: a mask of 65536 entries stays one line.
     std::string out = "{";
@@ -211,32 +197,23 @@ bool SaveDataJson::FromJson(std::string_view text, SaveData& out, std::string& e
     SaveData d;
     std::string why;
     std::string key;
-    auto field = [&](const char* name) -> const Json* {
-        key = name;
-        const auto it = j.find(name);
+    const bool ok = ForEachSaveField([&](int, const auto& field) {
+        key = field.name;
+        const auto it = j.find(key);
         if (it == j.end()) {
             why = "missing";
-            return nullptr;
+            return false;
         }
-        return &*it;
-    };
-    auto f = [&](const char* name, float& v) { const Json* x = field(name); return x && FloatFromJson(*x, v, why); };
-    auto i = [&](const char* name, int32_t& v) { const Json* x = field(name); return x && IntFromJson(*x, v, why); };
-    auto b = [&](const char* name, bool& v) { const Json* x = field(name); return x && BoolFromJson(*x, v, why); };
-    auto ba = [&](const char* name, SaveArray<bool>& v) { const Json* x = field(name); return x && ArrayFromJson(*x, v, BoolFromJson, why); };
-    auto fa = [&](const char* name, SaveArray<float>& v) { const Json* x = field(name); return x && ArrayFromJson(*x, v, FloatFromJson, why); };
-    auto ia = [&](const char* name, SaveArray<int32_t>& v) { const Json* x = field(name); return x && ArrayFromJson(*x, v, IntFromJson, why); };
-    auto ta = [&](const char* name, SaveArray<ItemType>& v) { const Json* x = field(name); return x && ArrayFromJson(*x, v, ItemFromJson, why); };
-    const bool ok = f("playerPositionX", d.playerPositionX) && f("playerPositionY", d.playerPositionY) &&
-                    ba("bodyStates", d.bodyStates) && ba("legStates", d.legStates) && ta("itemTypes", d.itemTypes) &&
-                    i("wingState", d.wingState) && i("shellCount", d.shellCount) && b("isNewlyQuibo", d.isNewlyQuibo) &&
-                    b("isRock1Dropped", d.isRock1Dropped) && b("isRockGroupDropped", d.isRockGroupDropped) &&
-                    b("isTailDropped", d.isTailDropped) && b("firstHasBeenBroken", d.firstHasBeenBroken) &&
-                    ba("targetStates", d.targetStates) && ba("vineGroupStates", d.vineGroupStates) &&
-                    ba("stoneStates", d.stoneStates) && ba("itemPickerStates", d.itemPickerStates) &&
-                    fa("itemPickerPositionsX", d.itemPickerPositionsX) &&
-                    fa("itemPickerPositionsY", d.itemPickerPositionsY) && i("flagID", d.flagID) &&
-                    ba("mapMask", d.mapMask) && ba("markMask", d.markMask) && ia("unlockedHints", d.unlockedHints);
+        auto& v = d.*field.member;
+        using T = std::remove_cvref_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, float>) return FloatFromJson(*it, v, why);
+        else if constexpr (std::is_same_v<T, int32_t>) return IntFromJson(*it, v, why);
+        else if constexpr (std::is_same_v<T, bool>) return BoolFromJson(*it, v, why);
+        else if constexpr (std::is_same_v<T, SaveArray<bool>>) return ArrayFromJson(*it, v, BoolFromJson, why);
+        else if constexpr (std::is_same_v<T, SaveArray<float>>) return ArrayFromJson(*it, v, FloatFromJson, why);
+        else if constexpr (std::is_same_v<T, SaveArray<int32_t>>) return ArrayFromJson(*it, v, IntFromJson, why);
+        else return ArrayFromJson(*it, v, ItemFromJson, why);
+    });
     if (!ok) {
         error = "\"" + key + "\": " + why;
         return false;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "game/persistence/NrbfRecordReader.h"
 
@@ -11,61 +12,23 @@ namespace {
 
 enum class FieldKind { Float, Int, Bool, BoolArray, FloatArray, IntArray, ItemTypeArray };
 
-constexpr FieldKind kFieldKinds[SaveData::fieldCount] = {
-    FieldKind::Float, FieldKind::Float, FieldKind::BoolArray, FieldKind::BoolArray, FieldKind::ItemTypeArray,
-    FieldKind::Int, FieldKind::Int, FieldKind::Bool, FieldKind::Bool, FieldKind::Bool, FieldKind::Bool,
-    FieldKind::Bool, FieldKind::BoolArray, FieldKind::BoolArray, FieldKind::BoolArray, FieldKind::BoolArray,
-    FieldKind::FloatArray, FieldKind::FloatArray, FieldKind::Int, FieldKind::BoolArray, FieldKind::BoolArray,
-    FieldKind::IntArray};
+// The member type table: how each field type is declared in the stream.
+template <typename T> constexpr FieldKind kindOf = FieldKind::Float;
+template <> constexpr FieldKind kindOf<int32_t> = FieldKind::Int;
+template <> constexpr FieldKind kindOf<bool> = FieldKind::Bool;
+template <> constexpr FieldKind kindOf<SaveArray<bool>> = FieldKind::BoolArray;
+template <> constexpr FieldKind kindOf<SaveArray<float>> = FieldKind::FloatArray;
+template <> constexpr FieldKind kindOf<SaveArray<int32_t>> = FieldKind::IntArray;
+template <> constexpr FieldKind kindOf<SaveArray<ItemType>> = FieldKind::ItemTypeArray;
+template <typename Field> constexpr FieldKind KindOf(const Field&) { return kindOf<typename Field::Type>; }
+template <typename T> constexpr bool isArray = false;
+template <typename T> constexpr bool isArray<SaveArray<T>> = true;
 
-// Typed access to field i of SaveData (const or not); the switches mirror the declaration order.
-template <typename D>
-auto* FloatField(D& d, int i) {
-    return i == 0 ? &d.playerPositionX : &d.playerPositionY;
-}
-template <typename D>
-auto* IntField(D& d, int i) {
-    switch (i) {
-        case 5: return &d.wingState;
-        case 6: return &d.shellCount;
-        default: return &d.flagID;
-    }
-}
-template <typename D>
-auto* BoolField(D& d, int i) {
-    switch (i) {
-        case 7: return &d.isNewlyQuibo;
-        case 8: return &d.isRock1Dropped;
-        case 9: return &d.isRockGroupDropped;
-        case 10: return &d.isTailDropped;
-        default: return &d.firstHasBeenBroken;
-    }
-}
-template <typename D>
-auto* BoolArrayField(D& d, int i) {
-    switch (i) {
-        case 2: return &d.bodyStates;
-        case 3: return &d.legStates;
-        case 12: return &d.targetStates;
-        case 13: return &d.vineGroupStates;
-        case 14: return &d.stoneStates;
-        case 15: return &d.itemPickerStates;
-        case 19: return &d.mapMask;
-        default: return &d.markMask;
-    }
-}
-template <typename D>
-auto* FloatArrayField(D& d, int i) {
-    return i == 16 ? &d.itemPickerPositionsX : &d.itemPickerPositionsY;
-}
-
-// Record and type codes of the stream format, as far as the writer uses them.
-constexpr uint8_t kRecordHeader = 0, kRecordClassWithId = 1, kRecordClassWithMembersAndTypes = 5,
-                  kRecordBinaryArray = 7, kRecordMemberReference = 9, kRecordObjectNull = 10,
-                  kRecordMessageEnd = 11, kRecordBinaryLibrary = 12, kRecordArraySinglePrimitive = 15;
-constexpr uint8_t kTypePrimitive = 0, kTypeClass = 4, kTypePrimitiveArray = 7;
-constexpr uint8_t kPrimBoolean = 1, kPrimInt32 = 8, kPrimSingle = 11;
 constexpr int32_t kRootId = 1, kLibraryId = 2, kFirstArrayId = 3;
+
+uint8_t Code(nrbf_record::RecordType r) { return static_cast<uint8_t>(r); }
+uint8_t Code(NrbfBinaryType t) { return static_cast<uint8_t>(t); }
+uint8_t Code(NrbfPrimitive p) { return static_cast<uint8_t>(p); }
 
 class Writer {
 public:
@@ -96,24 +59,15 @@ public:
 
 size_t ArrayBytes(const SaveData& d) {
     size_t n = 0;
-    auto add = [&](const auto& a, size_t each) {
-        if (a) n += 16 + a->size() * each;
-    };
-    add(d.bodyStates, 1), add(d.legStates, 1), add(d.itemTypes, 9), add(d.targetStates, 1);
-    add(d.vineGroupStates, 1), add(d.stoneStates, 1), add(d.itemPickerStates, 1);
-    add(d.itemPickerPositionsX, 4), add(d.itemPickerPositionsY, 4), add(d.mapMask, 1), add(d.markMask, 1);
-    add(d.unlockedHints, 4);
+    ForEachSaveField([&](int, const auto& field) {
+        using T = typename std::remove_cvref_t<decltype(field)>::Type;
+        if constexpr (isArray<T>) {
+            const T& a = d.*field.member;
+            const size_t each = kindOf<T> == FieldKind::ItemTypeArray ? 9 : kindOf<T> == FieldKind::BoolArray ? 1 : 4;
+            if (a) n += 16 + a->size() * each;
+        }
+    });
     return n;
-}
-
-bool IsPresent(const SaveData& d, int i) {
-    switch (kFieldKinds[i]) {
-        case FieldKind::BoolArray: return BoolArrayField(d, i)->has_value();
-        case FieldKind::FloatArray: return FloatArrayField(d, i)->has_value();
-        case FieldKind::IntArray: return d.unlockedHints.has_value();
-        case FieldKind::ItemTypeArray: return d.itemTypes.has_value();
-        default: return false;
-    }
 }
 
 // ---- reading -------------------------------------------------------------------------
@@ -243,45 +197,45 @@ struct Binder {
         return true;
     }
 
+    template <typename Field>
+    bool BindField(const Field& field, const NrbfValue& value, SaveData& data) {
+        using T = typename Field::Type;
+        const std::string_view name = field.name;
+        T& out = data.*field.member;
+        uint64_t bits = 0;
+        if constexpr (std::is_same_v<T, float>) {
+            if (!Scalar(name, value, NrbfPrimitive::Single, bits)) return false;
+            out = std::bit_cast<float>(static_cast<uint32_t>(bits));
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+            if (!Scalar(name, value, NrbfPrimitive::Int32, bits)) return false;
+            out = static_cast<int32_t>(static_cast<uint32_t>(bits));
+        } else if constexpr (std::is_same_v<T, bool>) {
+            if (!Scalar(name, value, NrbfPrimitive::Boolean, bits)) return false;
+            out = bits != 0;
+        } else if constexpr (std::is_same_v<T, SaveArray<bool>>) {
+            return PrimitiveArray(name, value, NrbfPrimitive::Boolean, out);
+        } else if constexpr (std::is_same_v<T, SaveArray<float>>) {
+            return PrimitiveArray(name, value, NrbfPrimitive::Single, out);
+        } else if constexpr (std::is_same_v<T, SaveArray<int32_t>>) {
+            return PrimitiveArray(name, value, NrbfPrimitive::Int32, out);
+        } else {
+            static_assert(std::is_same_v<T, SaveArray<ItemType>>, "a field type the slot file cannot hold");
+            return ItemTypes(name, value, out);
+        }
+        return true;
+    }
+
     bool Bind(const NrbfObject& root, SaveData& data) {
         const NrbfClassInfo& info = graph.ClassOf(root);
         for (size_t m = 0; m < info.memberNames.size(); ++m) {
             const std::string_view name = info.memberNames[m];
-            int field = -1;
-            for (int i = 0; i < SaveData::fieldCount; ++i) {
-                if (SaveData::fieldNames[static_cast<size_t>(i)] == name) field = i;
-            }
-            if (field < 0) continue;  // a member this version does not know
-            const FieldKind kind = kFieldKinds[field];
-            if (info.hasTypes && !DeclaredTypeFits(info.memberTypes[m], kind)) return Fail(name, "declared with another type");
-            const NrbfValue& value = root.members[m];
-            uint64_t bits = 0;
-            switch (kind) {
-                case FieldKind::Float:
-                    if (!Scalar(name, value, NrbfPrimitive::Single, bits)) return false;
-                    *FloatField(data, field) = std::bit_cast<float>(static_cast<uint32_t>(bits));
-                    break;
-                case FieldKind::Int:
-                    if (!Scalar(name, value, NrbfPrimitive::Int32, bits)) return false;
-                    *IntField(data, field) = static_cast<int32_t>(static_cast<uint32_t>(bits));
-                    break;
-                case FieldKind::Bool:
-                    if (!Scalar(name, value, NrbfPrimitive::Boolean, bits)) return false;
-                    *BoolField(data, field) = bits != 0;
-                    break;
-                case FieldKind::BoolArray:
-                    if (!PrimitiveArray(name, value, NrbfPrimitive::Boolean, *BoolArrayField(data, field))) return false;
-                    break;
-                case FieldKind::FloatArray:
-                    if (!PrimitiveArray(name, value, NrbfPrimitive::Single, *FloatArrayField(data, field))) return false;
-                    break;
-                case FieldKind::IntArray:
-                    if (!PrimitiveArray(name, value, NrbfPrimitive::Int32, data.unlockedHints)) return false;
-                    break;
-                case FieldKind::ItemTypeArray:
-                    if (!ItemTypes(name, value, data.itemTypes)) return false;
-                    break;
-            }
+            // A member this version does not know is passed over.
+            const bool ok = ForEachSaveField([&](int, const auto& field) {
+                if (field.name != name) return true;
+                if (info.hasTypes && !DeclaredTypeFits(info.memberTypes[m], KindOf(field))) return Fail(name, "declared with another type");
+                return BindField(field, root.members[m], data);
+            });
+            if (!ok) return false;
         }
         return true;
     }
@@ -293,105 +247,100 @@ std::vector<uint8_t> SaveDataSerializer::Serialize(const SaveData& data) {
     Writer w;
     w.bytes.reserve(1024 + ArrayBytes(data));
 
-    w.U8(kRecordHeader);
+    using namespace nrbf_record;
+    w.U8(Code(kHeader));
     w.I32(kRootId);
     w.I32(-1);
     w.I32(1);
     w.I32(0);
 
-    w.U8(kRecordBinaryLibrary);
+    w.U8(Code(kBinaryLibrary));
     w.I32(kLibraryId);
     w.String(libraryName);
 
-    w.U8(kRecordClassWithMembersAndTypes);
+    w.U8(Code(kClassWithMembersAndTypes));
     w.I32(kRootId);
     w.String("SaveData");
     w.I32(SaveData::fieldCount);
-    for (const std::string_view name : SaveData::fieldNames) w.String(name);
-    for (const FieldKind kind : kFieldKinds) {
-        switch (kind) {
+    ForEachSaveField([&](int, const auto& field) { w.String(field.name); });
+    ForEachSaveField([&](int, const auto& field) {
+        switch (KindOf(field)) {
             case FieldKind::Float:
             case FieldKind::Int:
-            case FieldKind::Bool: w.U8(kTypePrimitive); break;
-            case FieldKind::ItemTypeArray: w.U8(kTypeClass); break;
-            default: w.U8(kTypePrimitiveArray); break;
+            case FieldKind::Bool: w.U8(Code(NrbfBinaryType::Primitive)); break;
+            case FieldKind::ItemTypeArray: w.U8(Code(NrbfBinaryType::Class)); break;
+            default: w.U8(Code(NrbfBinaryType::PrimitiveArray)); break;
         }
-    }
-    for (const FieldKind kind : kFieldKinds) {
-        switch (kind) {
+    });
+    ForEachSaveField([&](int, const auto& field) {
+        switch (KindOf(field)) {
             case FieldKind::Float:
-            case FieldKind::FloatArray: w.U8(kPrimSingle); break;
+            case FieldKind::FloatArray: w.U8(Code(NrbfPrimitive::Single)); break;
             case FieldKind::Int:
-            case FieldKind::IntArray: w.U8(kPrimInt32); break;
+            case FieldKind::IntArray: w.U8(Code(NrbfPrimitive::Int32)); break;
             case FieldKind::Bool:
-            case FieldKind::BoolArray: w.U8(kPrimBoolean); break;
+            case FieldKind::BoolArray: w.U8(Code(NrbfPrimitive::Boolean)); break;
             case FieldKind::ItemTypeArray:
                 w.String("ItemType[]");
                 w.I32(kLibraryId);
                 break;
         }
-    }
+    });
     w.I32(kLibraryId);
 
     // Member values; each present array gets the next id in member order.
     int32_t nextId = kFirstArrayId;
-    for (int i = 0; i < SaveData::fieldCount; ++i) {
-        switch (kFieldKinds[i]) {
-            case FieldKind::Float: w.F32(*FloatField(data, i)); break;
-            case FieldKind::Int: w.I32(*IntField(data, i)); break;
-            case FieldKind::Bool: w.U8(*BoolField(data, i) ? 1 : 0); break;
-            default:
-                if (IsPresent(data, i)) {
-                    w.U8(kRecordMemberReference);
-                    w.I32(nextId++);
-                } else {
-                    w.U8(kRecordObjectNull);
-                }
-                break;
+    ForEachSaveField([&](int, const auto& field) {
+        using T = typename std::remove_cvref_t<decltype(field)>::Type;
+        const T& v = data.*field.member;
+        if constexpr (std::is_same_v<T, float>) {
+            w.F32(v);
+        } else if constexpr (std::is_same_v<T, int32_t>) {
+            w.I32(v);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            w.U8(v ? 1 : 0);
+        } else if (v.has_value()) {
+            w.U8(Code(kMemberReference));
+            w.I32(nextId++);
+        } else {
+            w.U8(Code(kObjectNull));
         }
-    }
+    });
 
     // The arrays, in the order the members referred to them. Boxed ItemType elements take
     // negative ids after the arrays', as the reference formatter numbers value-type boxes.
     int32_t arrayId = kFirstArrayId;
     int32_t boxId = nextId;
-    auto primitiveHeader = [&](size_t length, uint8_t primitive) {
-        w.U8(kRecordArraySinglePrimitive);
+    auto primitiveHeader = [&](size_t length, NrbfPrimitive primitive) {
+        w.U8(Code(kArraySinglePrimitive));
         w.I32(arrayId++);
         w.I32(static_cast<int32_t>(length));
-        w.U8(primitive);
+        w.U8(Code(primitive));
     };
-    for (int i = 0; i < SaveData::fieldCount; ++i) {
-        if (!IsPresent(data, i)) continue;
-        switch (kFieldKinds[i]) {
-            case FieldKind::BoolArray: {
-                const auto& a = **BoolArrayField(data, i);
-                primitiveHeader(a.size(), kPrimBoolean);
+    ForEachSaveField([&](int, const auto& field) {
+        using T = typename std::remove_cvref_t<decltype(field)>::Type;
+        if constexpr (isArray<T>) {
+            const T& present = data.*field.member;
+            if (!present) return;
+            const auto& a = *present;
+            if constexpr (std::is_same_v<T, SaveArray<bool>>) {
+                primitiveHeader(a.size(), NrbfPrimitive::Boolean);
                 // Iterating is much cheaper than indexing a packed bool vector.
                 uint8_t* out = w.Grow(a.size());
                 for (const bool b : a) *out++ = b ? 1 : 0;
-                break;
-            }
-            case FieldKind::FloatArray: {
-                const auto& a = **FloatArrayField(data, i);
-                primitiveHeader(a.size(), kPrimSingle);
+            } else if constexpr (std::is_same_v<T, SaveArray<float>>) {
+                primitiveHeader(a.size(), NrbfPrimitive::Single);
                 for (const float f : a) w.F32(f);
-                break;
-            }
-            case FieldKind::IntArray: {
-                const auto& a = *data.unlockedHints;
-                primitiveHeader(a.size(), kPrimInt32);
+            } else if constexpr (std::is_same_v<T, SaveArray<int32_t>>) {
+                primitiveHeader(a.size(), NrbfPrimitive::Int32);
                 for (const int32_t v : a) w.I32(v);
-                break;
-            }
-            case FieldKind::ItemTypeArray: {
-                const auto& a = *data.itemTypes;
-                w.U8(kRecordBinaryArray);
+            } else {
+                w.U8(Code(kBinaryArray));
                 w.I32(arrayId++);
                 w.U8(0);  // single-dimensional
                 w.I32(1);
                 w.I32(static_cast<int32_t>(a.size()));
-                w.U8(kTypeClass);
+                w.U8(Code(NrbfBinaryType::Class));
                 w.String("ItemType");
                 w.I32(kLibraryId);
                 int32_t metadataId = 0;
@@ -399,27 +348,25 @@ std::vector<uint8_t> SaveDataSerializer::Serialize(const SaveData& data) {
                     const int32_t id = -(boxId++);
                     if (e == 0) {
                         metadataId = id;
-                        w.U8(kRecordClassWithMembersAndTypes);
+                        w.U8(Code(kClassWithMembersAndTypes));
                         w.I32(id);
                         w.String("ItemType");
                         w.I32(1);
                         w.String("value__");
-                        w.U8(kTypePrimitive);
-                        w.U8(kPrimInt32);
+                        w.U8(Code(NrbfBinaryType::Primitive));
+                        w.U8(Code(NrbfPrimitive::Int32));
                         w.I32(kLibraryId);
                     } else {
-                        w.U8(kRecordClassWithId);
+                        w.U8(Code(kClassWithId));
                         w.I32(id);
                         w.I32(metadataId);
                     }
                     w.I32(static_cast<int32_t>(a[e]));
                 }
-                break;
             }
-            default: break;
         }
-    }
-    w.U8(kRecordMessageEnd);
+    });
+    w.U8(Code(nrbf_record::kMessageEnd));
     return std::move(w.bytes);
 }
 
