@@ -366,11 +366,18 @@ int App::Run(const AppOptions& options) {
         return 1;
     }
 
+    // Every way out from here closes what was opened.
+    auto shutDown = [&services] {
+        if (services.closeAudio) services.closeAudio();
+        if (services.closeDisplay) services.closeDisplay();
+    };
     std::unique_ptr<Scene> scene;
     try {
         scene = SceneManager::LoadNow(options.scene);
     } catch (const std::exception& e) {
         Log::Error(e.what());
+        shutDown();
+        Log::SetFile("");
         return 1;
     }
 
@@ -423,8 +430,7 @@ int App::Run(const AppOptions& options) {
     if (!options.dumpFile.empty() && !StateDump::Write(*scene, options.dumpFile)) code = 1;
     SceneManager::WaitForPending();
     scene.reset();
-    if (services.closeAudio) services.closeAudio();
-    if (services.closeDisplay) services.closeDisplay();
+    shutDown();
     if (g_failed) code = 1;
     Log::SetFile("");
     return code;

@@ -13,7 +13,11 @@ namespace quibo::ui {
 
 class Canvas : public Component {
 public:
-    float referenceWidth = 1920.0f;
+    /// Canvas units across the screen, whatever its pixels: layouts in the game's data and
+    /// code are made for this width.
+    static constexpr float kReferenceWidth = 1920.0f;
+
+    float referenceWidth = kReferenceWidth;
     int sortingOrder = 0;
 
     static void Reflect(TypeBuilder<Canvas>& t);

@@ -174,7 +174,7 @@ void Leg::RemoveBody() {
 Routine Leg::DelayDestroy() {
     co_await NextFrame();
     const bool carriesPicker = static_cast<bool>(picker);
-    if (Rigidbody2D* lower = lowerLegBody.Get()) lower->AddImpulse(carriesPicker ? Vec2{12, 3} : Vec2{15, 5});
+    if (Rigidbody2D* lower = lowerLegBody.Get()) lower->AddImpulse(carriesPicker ? kDropKickWithPicker : kDropKick);
     if (!carriesPicker) {
         // The segments stay in the world as loose bodies; only the slot goes.
         GetScene().Destroy(*this);
@@ -208,7 +208,7 @@ void Leg::Start() {
     if (Object* point = legPoint.Get())
         if (auto* capsule = point->GetComponent<CapsuleCollider2D>()) {
             // The grab area is larger than the drawn foot, so a finger finds it.
-            capsule->size = Vec2{capsule->size.x * 2, capsule->size.y * 1.5f};
+            capsule->size = Vec2{capsule->size.x * kGrabWidthFactor, capsule->size.y * kGrabHeightFactor};
         }
 }
 

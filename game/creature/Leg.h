@@ -21,6 +21,15 @@ struct Sprite;
 
 class Leg : public BodyBase {
 public:
+    /// The kick (N·s, world axes) a dropped leg's lower segment gets as it flies off; a leg
+    /// that takes its picker along is kicked more gently.
+    static constexpr Vec2 kDropKick{15, 5};
+    static constexpr Vec2 kDropKickWithPicker{12, 3};
+    /// The foot's grab area against its drawn capsule (width and height factors), so that a
+    /// finger finds it.
+    static constexpr float kGrabWidthFactor = 2.0f;
+    static constexpr float kGrabHeightFactor = 1.5f;
+
     /// Upper segment: collider, sprite renderer, hinge joint to the creature's body.
     Ref<Rigidbody2D> upperLegBody;
     /// Lower segment: collider, sprite renderer, hinge joint to the upper segment.

@@ -44,6 +44,19 @@ void SetInputActive(const Ref<PlayerInput>& input, bool active) {
     if (PlayerInput* p = input.Get()) p->isActive = active;
 }
 
+// Control is off while a grow clip plays and back on however the routine ends: at its end, or
+// stopped part-way (its frame, and this with it, is destroyed then).
+class InputOffWhile {
+public:
+    explicit InputOffWhile(Ref<PlayerInput> input) : _input(std::move(input)) { SetInputActive(_input, false); }
+    ~InputOffWhile() { SetInputActive(_input, true); }
+    InputOffWhile(const InputOffWhile&) = delete;
+    InputOffWhile& operator=(const InputOffWhile&) = delete;
+
+private:
+    Ref<PlayerInput> _input;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- properties
@@ -172,8 +185,8 @@ void Quibo::Start() {
     const SaveData data = live ? *live : SaveData{};
     if (!live) Log::Warning("No save manager: the creature starts empty");
     if (!isTitleQuibo && live) GetTransform().SetPosition(Vec3{data.playerPositionX, data.playerPositionY, 0});
-    _wingState = data.wingState;
-    _shellCount = std::clamp(data.shellCount, 0, 3);
+    _wingState = static_cast<WingStage>(data.wingState);
+    _shellCount = std::clamp(data.shellCount, 0, kMaxShells);
 
     if (data.legStates)
         for (int i = 0; i < static_cast<int>(data.legStates->size()) && i < kLegCount; ++i)
@@ -187,7 +200,7 @@ void Quibo::Start() {
     SetWingState(_wingState);
 }
 
-void Quibo::SetWingState(int state) {
+void Quibo::SetWingState(WingStage state) {
     _wingState = state;
     saveslots::Submit([&](SaveData& d) { d.wingState = state; });
     Object* first = wings1.Get();
@@ -202,7 +215,7 @@ void Quibo::SetWingState(int state) {
         return link ? link->ControlCollider() : (o ? o->GetComponent<Collider2D>() : nullptr);
     };
     switch (state) {
-        case 2:
+        case SecondWings:
             if (first) {
                 first->SetActive(true);
                 if (SpriteRenderer* r = ownRenderer(first, firstLink)) r->SetEnabled(false);
@@ -215,7 +228,7 @@ void Quibo::SetWingState(int state) {
                 StartRoutine(AddWings(wings2));
             }
             break;
-        case 1:
+        case FirstWings:
             if (first) {
                 first->SetActive(true);
                 if (SpriteRenderer* r = ownRenderer(first, firstLink)) r->SetEnabled(true);
@@ -225,7 +238,7 @@ void Quibo::SetWingState(int state) {
             if (second) second->SetActive(false);
             if (first) StartRoutine(AddWings(wings1));
             break;
-        case 0:
+        case NoWings:
             if (first) first->SetActive(false);
             if (second) second->SetActive(false);
             break;
@@ -238,13 +251,12 @@ Routine Quibo::AddWings(Ref<Object> antenna) {
     AnimationPlayer* animation = antenna ? antenna->GetComponent<AnimationPlayer>() : nullptr;
     if (!animation) co_return;
     animation->Play();
-    SetInputActive(_playerInput, false);
+    const InputOffWhile growing(_playerInput);
     co_await Seconds(animation->DefaultClipLength());
-    SetInputActive(_playerInput, true);
 }
 
 Routine Quibo::AddSingleLeg() {
-    SetInputActive(_playerInput, false);
+    const InputOffWhile growing(_playerInput);
     for (int i = 0; i < kLegCount; ++i) {
         if (_legs[static_cast<std::size_t>(i)]) continue;
         Leg* leg = CloneLeg(i, false);
@@ -254,7 +266,6 @@ Routine Quibo::AddSingleLeg() {
         co_await Seconds(animation ? animation->DefaultClipLength() : 0.0f);
         break;
     }
-    SetInputActive(_playerInput, true);
 }
 
 // ---------------------------------------------------------------- per-frame measurement
@@ -389,7 +400,7 @@ void Quibo::TakeAntennaPicker(ItemPicker& picker) {
     }
     DetachItemFromBody(wings[0]);
     DetachItemFromBody(wings[1]);
-    SetWingState(std::min(_wingState + 1, 2));
+    SetWingState(static_cast<WingStage>(std::min(_wingState + 1, static_cast<int>(SecondWings))));
     picker.Pickup();
 }
 
@@ -448,7 +459,7 @@ bool Quibo::DropItem(ItemType itemType) {
 }
 
 void Quibo::AddShell() {
-    _shellCount = std::clamp(_shellCount + 1, 0, 3);
+    _shellCount = std::clamp(_shellCount + 1, 0, kMaxShells);
     const int count = _shellCount;
     saveslots::Submit([&](SaveData& d) { d.shellCount = count; });
     for (const Ref<Leg>& leg : _legs) {

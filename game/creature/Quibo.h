@@ -29,6 +29,12 @@ class Rigidbody2D;
 
 class Quibo : public Component {
 public:
+    /// The wing state, saved in the record as this int: no antenna wings yet, the first
+    /// antenna's pair, the second's.
+    enum WingStage : int32_t { NoWings = 0, FirstWings = 1, SecondWings = 2 };
+    /// Shells carried at most (the stack icon has a picture per count).
+    static constexpr int kMaxShells = 3;
+
     using BodyTable = std::array<Ref<BodyBase>, kBodyTypeCount>;
 
     /// The title-screen creature: stays where the scene put it, never shows energy displays.
@@ -104,7 +110,7 @@ public:
     static void Reflect(TypeBuilder<Quibo>& t);
 
 private:
-    void SetWingState(int state);
+    void SetWingState(WingStage state);
     Routine AddSingleLeg();
     Routine AddWings(Ref<Object> antenna);
     Leg* CloneLeg(int legIndex, bool immediately);
@@ -117,7 +123,7 @@ private:
 
     int _contactCount = 0;
     int _glueCount = 0;
-    int _wingState = 0;
+    WingStage _wingState = NoWings;
     int _shellCount = 0;
     float _scratchTime = 0;
     float _scratchVolume = 0;

@@ -9,6 +9,7 @@
 #include "engine/input/Pointer.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
@@ -27,7 +28,7 @@ namespace {
 void ShowObject(Object* o, bool shown) {
     if (o) o->SetActive(shown);
 }
-float CanvasScale() { return 1920.0f / static_cast<float>(std::max(1, Screen::Width())); }
+float CanvasScale() { return ui::Canvas::kReferenceWidth / static_cast<float>(std::max(1, Screen::Width())); }
 }  // namespace
 
 ItemGrid* Bag::Grid(BodyType bodyType) const {
@@ -100,9 +101,9 @@ void Bag::UpdateItemState() {
         }
     }
     switch (quibo->WingState()) {
-        case 0: ShowObject(antenna1.Get(), false); ShowObject(antenna2.Get(), false); break;
-        case 1: ShowObject(antenna1.Get(), true); ShowObject(antenna2.Get(), false); break;
-        case 2: ShowObject(antenna1.Get(), false); ShowObject(antenna2.Get(), true); break;
+        case Quibo::NoWings: ShowObject(antenna1.Get(), false); ShowObject(antenna2.Get(), false); break;
+        case Quibo::FirstWings: ShowObject(antenna1.Get(), true); ShowObject(antenna2.Get(), false); break;
+        case Quibo::SecondWings: ShowObject(antenna1.Get(), false); ShowObject(antenna2.Get(), true); break;
         default: break;
     }
 }

@@ -54,9 +54,9 @@ void ButtonBase::RecoverSprite(ui::RectTransform* rect) {
 
 Vec2 ButtonBase::PromptTarget(const ui::RectTransform& rect, Vec2 screen) {
     const float width = static_cast<float>(std::max(1, Screen::Width()));
-    const float k = 1920.0f / width;
+    const float k = ui::Canvas::kReferenceWidth / width;
     const Vec2 size = rect.Size();
-    return {k * screen.x + (rect.pivot.x - 0.5f) * size.x - 1920.0f,
+    return {k * screen.x + (rect.pivot.x - 0.5f) * size.x - ui::Canvas::kReferenceWidth,
             k * screen.y + (rect.pivot.y - 0.5f) * size.y - k * static_cast<float>(Screen::Height())};
 }
 

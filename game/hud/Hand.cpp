@@ -9,6 +9,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/hud/Map.h"
@@ -38,7 +39,7 @@ void Hand::Update() {
         }
     } else if (_image) {
         if (auto* rect = GetComponent<ui::RectTransform>())
-            rect->anchoredPosition = pointer * (1920.0f / static_cast<float>(std::max(1, Screen::Width())));
+            rect->anchoredPosition = pointer * (ui::Canvas::kReferenceWidth / static_cast<float>(std::max(1, Screen::Width())));
     }
 
     const bool held = Pointer::GetButton(Pointer::Primary);

@@ -86,6 +86,17 @@ TEST_F(PickupTest, AFootPickerGrowsTheFirstMissingLegAsAPlainLeg) {
     EXPECT_LT(WorstJointSeparation(), 0.05f) << "the grown leg hangs on its joints";
 }
 
+TEST_F(PickupTest, ControlComesBackWhenTheCreaturesRoutinesAreStoppedWhileALegGrows) {
+    SaveData record = NewCreatureRecord();
+    record.legStates = std::vector<bool>{true, false, true, false, false, false};
+    AddPicker(0, ItemType::Foot, {0, -0.2f});
+    Build(record);
+    Step(3);
+    ASSERT_FALSE(input->isActive) << "the leg is growing";
+    quibo->StopAllRoutines();
+    EXPECT_TRUE(input->isActive) << "not left off for good";
+}
+
 TEST_F(PickupTest, AFootPickerWithSixLegsIsUsedUpAndOnlyTogglesTheInput) {
     SaveData record = NewCreatureRecord();
     record.legStates = std::vector<bool>(6, true);
