@@ -69,6 +69,7 @@ void RegisterGameTypes() {
 
     // presentation
     TypeRegistry::Register<CameraFollow>("CameraFollow");
+    CameraFollow::InstallDebugDraw();
     TypeRegistry::Register<SoundPlayer>("SoundPlayer");
     TypeRegistry::Register<LoopMusicPlayer>("LoopMusicPlayer");
     TypeRegistry::Register<FadeEffect>("FadeEffect");

@@ -58,6 +58,8 @@ std::string App::Usage() {
   --data-dir DIR          use DIR instead of the per-user data directory (saves go there);
                           a headless run without it saves into a fresh temporary directory
   --log FILE              also write log lines to FILE
+  --debug-draw            draw the physics world over the scene: colliders, joints, contacts,
+                          trigger volumes, the pointer (F3 toggles it in the window)
   --help                  this text
 )";
 }
@@ -102,6 +104,10 @@ int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
         if (a == "--help" || a == "-h") return 2;
         if (a == "--headless") {
             o.headless = true;
+            continue;
+        }
+        if (a == "--debug-draw") {
+            o.debugDraw = true;
             continue;
         }
         const char* v = nullptr;
@@ -166,6 +172,11 @@ int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
     }
     if (!o.framesDir.empty() && !o.headless) {
         error = "--frames-out needs --headless";
+        return 1;
+    }
+    // A headless run draws nothing unless a picture is written, so the overlay would be lost.
+    if (o.debugDraw && o.headless && o.screenshotFile.empty() && o.framesDir.empty()) {
+        error = "--debug-draw with --headless needs --screenshot or --frames-out";
         return 1;
     }
     if (o.headless && !framesGiven) {

@@ -24,6 +24,7 @@ struct AppOptions {
     std::string dataDir;
     std::string logFile;
     std::string audioOut;
+    bool debugDraw = false;  // start with the physics debug overlay on (F3 toggles it in the window)
 };
 
 /// Services that engine modules plug into the shell (drawing, audio), so the shell stays small.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/RenderSystem.h"
 
 namespace quibo {
 
@@ -48,5 +49,7 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
             if (!(c.orthographicSize > 0)) ctx.FailAt("orthographicSize", "must be greater than 0");
         });
 }
+
+void Camera::OnEnable() { GetScene().System<RenderSystem>(); }
 
 }  // namespace quibo

@@ -25,6 +25,9 @@ public:
     Camera2D View() const;
 
     static void Reflect(TypeBuilder<Camera>& t);
+    /// A scene with a camera draws even before it has any art (a level of bare colliders under
+    /// the debug overlay): the camera makes sure the scene has its render system.
+    void OnEnable() override;
 
 private:
     static Ref<Camera> _main;

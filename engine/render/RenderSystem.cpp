@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
+#include "engine/physics/DebugOverlay.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer2D.h"
@@ -53,6 +54,7 @@ void RenderSystem::Draw() {
     // Index loop: a renderer may not add or remove others while drawing, but be safe.
     for (size_t i = 0; i < _renderers.size(); ++i) _renderers[i]->Draw(*g_batch);
     g_batch->End();
+    if (DebugOverlay::Enabled()) DebugOverlay::Draw(_scene, *g_batch, view);
     if (g_overlay) g_overlay(_scene, *g_device);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Draws a scene: the main camera's view of every enabled renderer, then overlays (HUD).
+// Draws a scene: the main camera's view of every enabled renderer, the physics debug overlay
+// when it is on, then overlays (HUD).
 // Drawing happens only when a device is attached (a window, or a headless run that wants a
 // screenshot), so plain headless runs cost nothing here.
 #include <functional>

@@ -11,6 +11,7 @@
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/DebugOverlay.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -129,6 +130,7 @@ void InstallRenderServices() {
         }
         Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
         RenderSystem::SetDevice(&g_device);
+        DebugOverlay::SetEnabled(o.debugDraw);
         return true;
     };
     s.present = [](bool keepCopy) {
@@ -137,7 +139,11 @@ void InstallRenderServices() {
         g_device.EndFrame();
         Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
     };
-    s.handleEvent = [](const void* e) { g_device.HandleEvent(*static_cast<const SDL_Event*>(e)); };
+    s.handleEvent = [](const void* e) {
+        const SDL_Event& event = *static_cast<const SDL_Event*>(e);
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) DebugOverlay::Toggle();
+        g_device.HandleEvent(event);
+    };
     s.screenshot = [](const std::string& path) { return g_device.SaveScreenshotPNG(path); };
     s.closeDisplay = [] {
         RenderSystem::SetDevice(nullptr);  // overlays drop what they made on it first

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/GameTime.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/DebugOverlay.h"
 #include "engine/render/Camera.h"
 #include "game/creature/PlayerInput.h"
 #include "game/persistence/SaveManager.h"
@@ -27,6 +29,18 @@ void CameraFollow::Start() {
         Vec3 p = GetTransform().Position();
         GetTransform().SetPosition(Vec3{data.playerPositionX, data.playerPositionY, p.z});
     }
+}
+
+void CameraFollow::InstallDebugDraw() {
+    DebugOverlay::SetSource("camera clamp", [](Scene& scene, DebugCanvas& canvas) {
+        std::vector<CameraFollow*> follows;
+        scene.FindObjectsOfType(follows);
+        for (const CameraFollow* f : follows) {
+            if (!f->useClamp) continue;
+            const Rect& r = f->clampRect;
+            canvas.Rect({r.x, r.y}, {r.x + r.width, r.y + r.height}, Color{0.3f, 0.9f, 1.0f, 1});
+        }
+    });
 }
 
 // Lower bound first: a rectangle smaller than the view pins the camera to the upper bound.

@@ -41,6 +41,8 @@ public:
     void FixedUpdate() override;
 
     static void Reflect(TypeBuilder<CameraFollow>& t);
+    /// Shows every clamp rectangle in use on the physics debug overlay.
+    static void InstallDebugDraw();
 
 private:
     Vec2 Clamp(Vec2 p) const;

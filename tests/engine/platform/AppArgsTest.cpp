@@ -43,6 +43,7 @@ TEST(AppArgsTest, MalformedArgumentsAreRefusedWithTheirReason) {
         {{"--headless", "--frames", "5", "--input"}, "--input needs a file"},
         {{"--input", script, "--record", script}, "--input and --record name the same file " + script},
         {{"--frames", "5", "--bogus"}, "unknown option --bogus (see --help)"},
+        {{"--headless", "--frames", "5", "--debug-draw"}, "--debug-draw with --headless needs --screenshot or --frames-out"},
     };
     for (const Case& c : cases) {
         AppOptions options;
@@ -64,7 +65,7 @@ TEST(AppArgsTest, WellFormedArgumentsAreTaken) {
     AppOptions o;
     std::string error;
     ASSERT_EQ(Parse({"--headless", "--frames", "1000000000", "--size", "640x480", "--scene", "Basics", "--fps", "50",
-                     "--input", "a.input", "--record", "b.input", "--data-dir", "d"},
+                     "--input", "a.input", "--record", "b.input", "--data-dir", "d", "--debug-draw", "--screenshot", "s.png"},
                     o, error),
               0)
         << error;
@@ -74,6 +75,7 @@ TEST(AppArgsTest, WellFormedArgumentsAreTaken) {
     EXPECT_EQ(o.height, 480);
     EXPECT_EQ(o.scene, "Basics");
     EXPECT_EQ(o.dataDir, "d");
+    EXPECT_TRUE(o.debugDraw);
     EXPECT_EQ(Parse({"--help"}, o, error), 2);
 }
 
