@@ -1,6 +1,8 @@
 #pragma once
-// Where game data is read from: generated assets in the build tree first (rasterised sprites,
-// synthesised sounds), then the source tree's assets/. QUIBO_ASSET_DIR, if set, comes first.
+// Where game data is read from. An installed game reads only its own share/quibo beside the
+// executable (bin/../share/quibo), never the tree it was built from. A game run from its build
+// tree reads generated assets first (rasterised sprites, synthesised sounds), then the source
+// tree's assets/. QUIBO_ASSET_DIR, if set, comes before either.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,11 @@ public:
     static const std::vector<std::string>& Roots();
     static std::string SourceRoot();
     static std::string BuildRoot();
+    /// The installed data folder next to the running executable, or "" when the game runs
+    /// from its build tree.
+    static std::string InstalledRoot();
+    /// The installed data folder for an executable at `executable` ("" if there is none).
+    static std::string InstalledRootFor(const std::string& executable);
 };
 
 }  // namespace quibo

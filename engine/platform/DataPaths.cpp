@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/core/AssetPaths.h"
+
 namespace quibo {
 
 namespace {
@@ -69,6 +71,7 @@ std::string DataPaths::ApplicationDataDir() {
         std::lock_guard lock(s.mutex);
         if (!s.applicationDir.empty()) return s.applicationDir;
     }
+    if (std::string installed = AssetPaths::InstalledRoot(); !installed.empty()) return installed;
     return WithoutTrailingSlash(QUIBO_SOURCE_ASSET_DIR);
 }
 

@@ -15,7 +15,7 @@ public:
     static void SetDataDirOverride(const std::string& dir);
 
     /// The directory of the game's shipped data (the asset folder). The override when set,
-    /// else the asset folder this build was configured with.
+    /// else the installed data folder, else the asset folder this build was configured with.
     static std::string ApplicationDataDir();
     static void SetApplicationDataDirOverride(const std::string& dir);
 
