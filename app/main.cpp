@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
         std::fputs(quibo::App::Usage().c_str(), stdout);
         return 0;
     }
+    if (parsed == 3) {
+        std::puts(quibo::App::VersionLine().c_str());
+        return 0;
+    }
     if (parsed == 1) {
         std::fprintf(stderr, "quibo: %s\n", error.c_str());
         return 1;

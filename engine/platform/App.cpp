@@ -2,20 +2,22 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string_view>
 
+#include "QuiboVersion.h"
 #include "engine/assets/SceneFile.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/StateDump.h"
+#include "engine/core/AssetPaths.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputScript.h"
@@ -39,11 +41,31 @@ AppServices& App::Services() {
     return services;
 }
 
+std::string App::VersionLine() { return std::string("quibo ") + QUIBO_VERSION; }
+
+std::vector<std::string> App::SceneNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& root : AssetPaths::Roots()) {
+        std::filesystem::directory_iterator it(std::filesystem::path(root) / "scenes", ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+        }
+        ec.clear();
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 std::string App::Usage() {
-    return R"(Usage: quibo [options]
-  (no options)            play: open the window at the title screen
-  --scene NAME|PATH       start in this scene ("MainMenu", "SampleScene", "EndingScene",
-                          or the path of a scene file)
+    std::string scenes;
+    for (const auto& name : SceneNames()) scenes += (scenes.empty() ? "\"" : ", \"") + name + "\"";
+    if (scenes.empty()) scenes = "none found";
+    std::string text = R"(Usage: quibo [options]
+  (no options)            play: open the window at the start scene
+  --scene NAME|PATH       start in this scene: a scene by name or the path of a scene file
+                          scenes by name: )" + scenes + R"(
   --headless              no window and no audio device; fixed frame time, as fast as possible
   --frames N              run N frames (1 to 1000000000), then exit; needed with --headless
   --fps F                 frame rate of the fixed frame time (default 60)
@@ -60,8 +82,14 @@ std::string App::Usage() {
   --log FILE              also write log lines to FILE
   --debug-draw            draw the physics world over the scene: colliders, joints, contacts,
                           trigger volumes, the pointer (F3 toggles it in the window)
+  --version               print the version
   --help                  this text
+
+Saves: the save slot (Quibo0.sav) and the settings live in )" + DataPaths::UserDataDir() + R"(
+($XDG_DATA_HOME/quibo, else ~/.local/share/quibo). A headless run never touches them: it
+saves into a fresh temporary directory, or into the one --data-dir names.
 )";
+    return text;
 }
 
 namespace {
@@ -102,6 +130,7 @@ int App::ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
             return argv[++i];
         };
         if (a == "--help" || a == "-h") return 2;
+        if (a == "--version") return 3;
         if (a == "--headless") {
             o.headless = true;
             continue;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 
@@ -49,9 +50,15 @@ struct AppServices {
 
 class App {
 public:
-    /// 0: run; 1: bad arguments (message in `error`); 2: help was asked for.
+    /// 0: run; 1: bad arguments (message in `error`); 2: help was asked for; 3: the version.
     static int ParseArgs(int argc, char** argv, AppOptions& out, std::string& error);
+    /// The help text: the options, the scenes that can be started by name (those found in the
+    /// data folders now) and where saves go.
     static std::string Usage();
+    /// "quibo VERSION", the project's one version number.
+    static std::string VersionLine();
+    /// The names of the scenes under scenes/ in every data folder, sorted, without repeats.
+    static std::vector<std::string> SceneNames();
     static AppServices& Services();
 
     /// Runs until the frame count is reached or the player quits; returns the exit code.
