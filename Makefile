@@ -1,9 +1,9 @@
 # The two commands: `make play` opens the game, `make test` runs every test.
-# Both install missing packages first and build what changed.
+# Both install missing packages first and build what changed. `make package` builds the .deb.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: play test
+.PHONY: play test package
 
 define prepare
 	@bash scripts/install-deps
@@ -18,3 +18,8 @@ play:
 test:
 	$(prepare)
 	@cd $(BUILD_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+
+package:
+	$(prepare)
+	@cmake --build $(BUILD_DIR) --target package
+	@ls $(BUILD_DIR)/package/*.deb $(BUILD_DIR)/package/*.ddeb
