@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <nlohmann/json.hpp>
@@ -56,14 +57,21 @@ const std::vector<std::string>& Localization::KnownCodes() {
 std::string Localization::DefaultPath() { return AssetPaths::Resolve("text/Localization.json"); }
 
 bool Localization::Load(const std::string& path) {
-    State& s = GetState();
-    s.loaded = true;
-    std::ifstream in(path);
+    GetState().loaded = true;
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::Error("Cannot read the translations " + path);
         return false;
     }
-    nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadText(text, path);
+}
+
+bool Localization::LoadText(const std::string& text, const std::string& source) {
+    const std::string& path = source;
+    State& s = GetState();
+    s.loaded = true;
+    nlohmann::json data = nlohmann::json::parse(text, nullptr, false);
     if (data.is_discarded() || !data.is_object() || !data.contains("texts") || !data["texts"].is_object()) {
         Log::Error(path + ": translations must be {\"texts\": {KEY: {CODE: TEXT}}}");
         return false;

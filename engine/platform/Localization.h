@@ -39,6 +39,8 @@ public:
     /// Loads the table from a file, replacing the current one; on bad data logs an error naming
     /// the file and keeps the table it had. The default file is loaded on first use.
     static bool Load(const std::string& path);
+    /// The same from the file's text; `source` names it in the error lines.
+    static bool LoadText(const std::string& text, const std::string& source);
     static std::string DefaultPath();
     /// The code for a locale name such as "zh_TW" or "fr-CA" ("" when not one of ours).
     static std::string CodeForLocale(std::string_view locale);
