@@ -39,7 +39,10 @@ mkdir -p "$work/home" "$work/data"
 run=(env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
      "$game" --headless --scene Playground --frames 30 --dump-state "$work/dump.json" --data-dir "$work/data")
 tracer=()
-if command -v strace >/dev/null; then tracer=(strace -f -qq -e trace=%file -o "$work/files.trace"); fi
+# Only where tracing is allowed: containers often refuse ptrace, and that is no fault of the game.
+if command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null; then
+  tracer=(strace -f -qq -e trace=%file -o "$work/files.trace")
+fi
 if ! "${tracer[@]}" "${run[@]}" >"$work/run.log" 2>&1; then
   cat "$work/run.log"
   fail "the installed quibo --headless exited non-zero"
