@@ -125,4 +125,9 @@ void CameraFollow::Reflect(TypeBuilder<CameraFollow>& t) {
         .Operation("ShakeCameraLong", &CameraFollow::ShakeCameraLong);
 }
 
+CameraFollow* CameraFollow::GetMainCameraFollow() {
+    Camera* camera = Camera::Main();
+    return camera ? camera->GetComponent<CameraFollow>() : nullptr;
+}
+
 }  // namespace quibo

@@ -31,6 +31,9 @@ public:
     void ShakeCamera(float duration, float magnitude);
 
     /// The identity a caller passes as `setter`: unique to that component.
+    /// The follow component on the main camera, or nullptr (no camera, or a camera that does
+    /// not follow): the one world effects shake and point.
+    static CameraFollow* GetMainCameraFollow();
     static int SetterOf(const Component& caller);
 
     float MoveLerp() const { return _moveLerp; }

@@ -16,10 +16,6 @@
 namespace quibo {
 
 namespace {
-CameraFollow* MainCameraFollow() {
-    Camera* camera = Camera::Main();
-    return camera ? camera->GetComponent<CameraFollow>() : nullptr;
-}
 void SetInputActive(bool active) {
     if (PlayerInput* input = PlayerInput::GetPlayerInput()) input->isActive = active;
 }
@@ -35,7 +31,7 @@ void SpecialEventRecorder::Start() {
         if (quibo)
             for (int b = static_cast<int>(BodyType::L1); b <= static_cast<int>(BodyType::R3); ++b)
                 if (Leg* leg = dynamic_cast<Leg*>(quibo->GetBody(static_cast<BodyType>(b)))) leg->ChangeBiLeg(false);
-        if (CameraFollow* follow = MainCameraFollow()) follow->SetTempTarget(firstTarget.Get(), CameraFollow::SetterOf(*this), true);
+        if (CameraFollow* follow = CameraFollow::GetMainCameraFollow()) follow->SetTempTarget(firstTarget.Get(), CameraFollow::SetterOf(*this), true);
         if (quibo) {
             _staging = true;
             StartRoutine(DelayStartQuibo(Ref<Quibo>(quibo)));
@@ -77,7 +73,7 @@ Routine SpecialEventRecorder::DelayStartQuibo(Ref<Quibo> quibo) {
         co_await NextFrame();
     }
     co_await Seconds(kLandedDelay);
-    if (CameraFollow* follow = MainCameraFollow()) follow->SetTempTarget(nullptr, CameraFollow::SetterOf(*this), false);
+    if (CameraFollow* follow = CameraFollow::GetMainCameraFollow()) follow->SetTempTarget(nullptr, CameraFollow::SetterOf(*this), false);
     SetInputActive(true);
     _staging = false;
 }

@@ -19,15 +19,6 @@
 
 namespace quibo {
 
-namespace {
-
-CameraFollow* MainCameraFollow() {
-    Camera* camera = Camera::Main();
-    return camera ? camera->GetComponent<CameraFollow>() : nullptr;
-}
-
-}  // namespace
-
 void Target::Awake() {
     _renderer = GetComponent<SpriteRenderer>();
     // Three keys at most, so rebuilding the wire's widths every frame never allocates.
@@ -52,7 +43,7 @@ void Target::BreakTarget() {
     // A second bullet in the same step as the last hit finds a target that is already going.
     if (_dying) return;
     _health -= 1;
-    if (CameraFollow* follow = MainCameraFollow()) follow->ShakeCameraShort(0.05f);
+    if (CameraFollow* follow = CameraFollow::GetMainCameraFollow()) follow->ShakeCameraShort(0.05f);
     SoundPlayer* sound = SoundPlayer::GetSoundPlayer();
     if (_health > 0) {
         _spriteID += 1;

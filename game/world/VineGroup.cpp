@@ -20,15 +20,6 @@
 
 namespace quibo {
 
-namespace {
-
-CameraFollow* MainCameraFollow() {
-    Camera* camera = Camera::Main();
-    return camera ? camera->GetComponent<CameraFollow>() : nullptr;
-}
-
-}  // namespace
-
 void VineGroup::Start() {
     const SaveData* data = saveslots::Live();
     if (data && saveslots::At(data->vineGroupStates, id, false)) {
@@ -65,7 +56,7 @@ void VineGroup::BurnVine(Vec2 position) {
     StartRoutine(Burn(start, 0, start > total - start));
     StartRoutine(Burn(start, total, start <= total - start));
     if (Object* look = burnLookTarget.Get())
-        if (CameraFollow* follow = MainCameraFollow()) follow->SetTempTarget(look, CameraFollow::SetterOf(*this), false);
+        if (CameraFollow* follow = CameraFollow::GetMainCameraFollow()) follow->SetTempTarget(look, CameraFollow::SetterOf(*this), false);
 }
 
 void VineGroup::PrepareFlames(float totalLength) {
@@ -181,7 +172,7 @@ Routine VineGroup::VineBreak() {
     }
     if (Quibo* quibo = GetScene().FindObjectOfType<Quibo>()) quibo->SetPause(false);
     if (burnLookTarget)
-        if (CameraFollow* follow = MainCameraFollow()) follow->SetTempTarget(nullptr, CameraFollow::SetterOf(*this), false);
+        if (CameraFollow* follow = CameraFollow::GetMainCameraFollow()) follow->SetTempTarget(nullptr, CameraFollow::SetterOf(*this), false);
     GetScene().Destroy(GetObject());
     if (PlayerInput* input = PlayerInput::GetPlayerInput()) input->isActive = true;
 }
