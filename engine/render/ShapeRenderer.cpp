@@ -5,6 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/EdgeCollider2D.h"
+#include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Triangulate.h"
 
@@ -49,31 +52,56 @@ constexpr float MaxMitre = 2.0f;
 
 }  // namespace
 
+const std::vector<Vec2>& ShapeRenderer::SourcePoints(bool& isClosed) {
+    isClosed = closed;
+    if (!fromCollider) return points;
+    const Object& o = GetObject();
+    if (const auto* poly = o.GetComponent<PolygonCollider2D>()) {
+        _fromCollider.assign(poly->points.begin(), poly->points.end());
+        for (Vec2& p : _fromCollider) p = p + poly->offset;
+        isClosed = true;
+    } else if (const auto* box = o.GetComponent<BoxCollider2D>()) {
+        const Vec2 h = box->size * 0.5f + Vec2{box->edgeRadius, box->edgeRadius}, c = box->offset;
+        _fromCollider.assign({c + Vec2{-h.x, -h.y}, c + Vec2{h.x, -h.y}, c + Vec2{h.x, h.y}, c + Vec2{-h.x, h.y}});
+        isClosed = true;
+    } else if (const auto* edge = o.GetComponent<EdgeCollider2D>()) {
+        _fromCollider.assign(edge->points.begin(), edge->points.end());
+        for (Vec2& p : _fromCollider) p = p + edge->offset;
+        isClosed = false;
+    } else {
+        _fromCollider.clear();
+    }
+    return _fromCollider;
+}
+
 const std::vector<Vec2>& ShapeRenderer::WorldOutline() {
-    if (points != _cachedPoints || smooth != _cachedSmooth || subdivisions != _cachedSubdivisions || closed != _cachedClosed) {
-        _cachedPoints = points;
+    bool isClosed = true;
+    const std::vector<Vec2>& source = SourcePoints(isClosed);
+    _closedNow = isClosed;
+    if (source != _cachedPoints || smooth != _cachedSmooth || subdivisions != _cachedSubdivisions || isClosed != _cachedClosed) {
+        _cachedPoints = source;
         _cachedSmooth = smooth;
-        _cachedClosed = closed;
+        _cachedClosed = isClosed;
         _cachedSubdivisions = subdivisions;
         _outlineChanged = true;
         _local.clear();
-        const size_t n = points.size();
+        const size_t n = source.size();
         if (!smooth || n < 3) {
-            _local = points;
+            _local = source;
         } else {
             int steps = std::max(1, subdivisions);
-            size_t segments = closed ? n : n - 1;
+            size_t segments = isClosed ? n : n - 1;
             for (size_t i = 0; i < segments; ++i) {
                 auto at = [&](long k) {
                     long m = static_cast<long>(n);
-                    if (closed) return points[static_cast<size_t>(((k % m) + m) % m)];
-                    return points[static_cast<size_t>(std::clamp(k, 0L, m - 1))];
+                    if (isClosed) return source[static_cast<size_t>(((k % m) + m) % m)];
+                    return source[static_cast<size_t>(std::clamp(k, 0L, m - 1))];
                 };
                 long k = static_cast<long>(i);
                 for (int s = 0; s < steps; ++s)
                     _local.push_back(CatmullRom(at(k - 1), at(k), at(k + 1), at(k + 2), static_cast<float>(s) / static_cast<float>(steps)));
             }
-            if (!closed) _local.push_back(points.back());
+            if (!isClosed) _local.push_back(source.back());
         }
     }
     _world.resize(_local.size());
@@ -91,7 +119,7 @@ ShapeRenderer::Facing ShapeRenderer::FacingOf(Vec2 n) {
 void ShapeRenderer::BuildFill(Mesh& mesh) {
     const Sprite& s = *mesh.sprite;
     const Vec2 tile = s.Size();
-    if (tile.x <= 0 || tile.y <= 0 || !closed) return;
+    if (tile.x <= 0 || tile.y <= 0 || !_closedNow) return;
     _triangles.clear();
     if (!TriangulatePolygon(_local, _ring, _triangles)) return;
     const UvBox uv = UvBox::Of(s);
@@ -145,6 +173,7 @@ void ShapeRenderer::BuildEdges(Mesh& mesh, Facing facing) {
     const Vec2 size = s.Size();
     const std::size_t n = _local.size();
     if (size.x <= 0 || size.y <= 0 || n < 2) return;
+    const bool closed = _closedNow;
     const std::size_t segments = closed ? n : n - 1;
     // Outward is to the right of travel on a counter-clockwise outline; an open outline is
     // taken as a surface whose outside is to the left of travel (drawn left to right: up).
@@ -268,7 +297,7 @@ void ShapeRenderer::Draw(SpriteBatch& batch) {
     SortKey key = Key();
     RebuildTerrain();
     if (_meshes[0].sprite) DrawMeshInWorld(batch, _meshes[0], key);
-    else if (closed && outline.size() >= 3 && fillColor.a > 0) batch.DrawPolygon(outline, fillColor, key, DrawMaterial());
+    else if (_closedNow && outline.size() >= 3 && fillColor.a > 0) batch.DrawPolygon(outline, fillColor, key, DrawMaterial());
     const bool edgeSprites = _meshes[1].sprite || _meshes[2].sprite || _meshes[3].sprite;
     const SortKey edgeKey{key.layer, key.order + 1};
     if (edgeSprites) {
@@ -277,7 +306,7 @@ void ShapeRenderer::Draw(SpriteBatch& batch) {
         LineStyle style;
         style.startWidth = style.endWidth = edgeWidth;
         style.startColor = style.endColor = edgeColor;
-        style.loop = closed;
+        style.loop = _closedNow;
         batch.DrawLine(outline, style, edgeKey, nullptr);
     }
 }
@@ -286,6 +315,7 @@ void ShapeRenderer::Reflect(TypeBuilder<ShapeRenderer>& t) {
     ReflectBase(t);
     t.Field("points", &ShapeRenderer::points)
         .Field("closed", &ShapeRenderer::closed)
+        .Field("fromCollider", &ShapeRenderer::fromCollider)
         .Field("smooth", &ShapeRenderer::smooth)
         .Field("subdivisions", &ShapeRenderer::subdivisions)
         .Field("fillColor", &ShapeRenderer::fillColor)

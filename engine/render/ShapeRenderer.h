@@ -11,6 +11,11 @@
 // with its pivot's height on the outline; it repeats along the edge and turns with it. Sides
 // are drawn first and tops last, so grass covers moss at a corner. With any edge sprite set
 // the plain edge line is not drawn.
+//
+// With `fromCollider` the outline is the object's own collider instead of `points`, so a level
+// piece states its shape once and what is drawn is what is solid: a PolygonCollider2D's points,
+// a BoxCollider2D's rectangle (grown by its edge radius), or an EdgeCollider2D's line (drawn as
+// an open outline), each moved by the collider's offset.
 #include <array>
 #include <vector>
 
@@ -24,6 +29,7 @@ class ShapeRenderer : public Renderer2D {
 public:
     std::vector<Vec2> points;
     bool closed = true;
+    bool fromCollider = false;
     bool smooth = false;
     /// Spline segments between two control points.
     int subdivisions = 8;
@@ -51,11 +57,15 @@ private:
         std::vector<MeshVertex> vertices;  ///< in the object's space
         std::vector<int> indices;
     };
+    /// The control points and whether they close, from `points` or the collider.
+    const std::vector<Vec2>& SourcePoints(bool& isClosed);
     void RebuildTerrain();
     void BuildFill(Mesh& mesh);
     void BuildEdges(Mesh& mesh, Facing facing);
     void DrawMeshInWorld(SpriteBatch& batch, const Mesh& mesh, SortKey key);
 
+    std::vector<Vec2> _fromCollider;
+    bool _closedNow = true;
     std::vector<Vec2> _local;
     std::vector<Vec2> _world;
     std::vector<Vec2> _cachedPoints;

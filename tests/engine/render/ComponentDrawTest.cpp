@@ -12,6 +12,8 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParallaxLayer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -183,6 +185,42 @@ TEST_F(ComponentDrawTest, TerrainFillTilesAcrossAConcaveOutline) {
     EXPECT_TRUE(test::Near(ProbeWorld({-2.7f, 2.5f}), test::Red)) << "the pattern repeats a whole unit over";
     EXPECT_TRUE(test::Near(ProbeWorld({-2.3f, 2.5f}), test::Blue));
     EXPECT_TRUE(test::Near(ProbeWorld({1.5f, 1.5f}), test::Black)) << "the notch";
+}
+
+// A level piece gives its shape once, to its collider: the drawing follows that shape, also
+// when the collider changes after loading.
+TEST_F(ComponentDrawTest, TerrainOutlineCanComeFromTheCollider) {
+    Object& o = SceneFile::BuildObject(scene, nlohmann::json::parse(R"({"name": "Ledge", "components": [
+        {"type": "ShapeRenderer", "fromCollider": true, "points": [[-1, -1], [1, -1], [0, 1]], "fillColor": "#ffffff",
+         "fillSprite": "test_red", "topSprite": "test_blue"},
+        {"type": "BoxCollider2D", "size": [4, 2], "offset": [1, -1]}]})"),
+                                        "ledge.json", nullptr);
+    Draw();
+    struct Case {
+        Vec2 at;
+        Color32 expected;
+        const char* what;
+    } box[] = {
+        {{2.5f, -1.5f}, test::Red, "inside the box, far from its own points' triangle"},
+        {{1, 0.3f}, test::Blue, "the top strip on the box's top edge"},
+        {{1, -2.7f}, test::Black, "nothing below the box"},
+    };
+    for (const Case& c : box) EXPECT_TRUE(test::Near(ProbeWorld(c.at), c.expected)) << c.what << ": " << test::Str(ProbeWorld(c.at));
+
+    o.GetComponent<BoxCollider2D>()->size = {4, 4};
+    Draw();
+    EXPECT_TRUE(test::Near(ProbeWorld({1, 1.3f}), test::Blue)) << "a grown box moves its top: " << test::Str(ProbeWorld({1, 1.3f}));
+
+    // An edge collider is a surface, not an area: its strip and no fill.
+    o.SetActive(false);
+    Object& line = SceneFile::BuildObject(scene, nlohmann::json::parse(R"({"name": "Bough", "components": [
+        {"type": "ShapeRenderer", "fromCollider": true, "fillColor": "#ffffff", "fillSprite": "test_red", "topSprite": "test_blue"},
+        {"type": "EdgeCollider2D", "points": [[-3, -2], [3, -2]]}]})"),
+                                           "bough.json", nullptr);
+    ASSERT_NE(line.GetComponent<EdgeCollider2D>(), nullptr);
+    Draw();
+    EXPECT_TRUE(test::Near(ProbeWorld({0, -1.7f}), test::Blue)) << "the edge's strip: " << test::Str(ProbeWorld({0, -1.7f}));
+    EXPECT_TRUE(test::Near(ProbeWorld({0, -3.2f}), test::Black)) << "no fill under a line: " << test::Str(ProbeWorld({0, -3.2f}));
 }
 
 TEST_F(ComponentDrawTest, ParallaxLayerCoversTheWholeViewAndScrollsSlower) {
