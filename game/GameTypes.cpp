@@ -38,6 +38,7 @@
 #include "game/presentation/LoopMusicPlayer.h"
 #include "game/presentation/SceneTransfer.h"
 #include "game/presentation/SoundPlayer.h"
+#include "game/presentation/WarmLight.h"
 #include "game/world/FirstBrokenVolume.h"
 #include "game/world/ForestButton.h"
 #include "game/world/ForestDoor.h"
@@ -74,6 +75,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<LoopMusicPlayer>("LoopMusicPlayer");
     TypeRegistry::Register<FadeEffect>("FadeEffect");
     TypeRegistry::Register<SceneTransfer>("SceneTransfer");
+    TypeRegistry::Register<WarmLight>("WarmLight");
 
     // creature
     SpriteGroupObject::RegisterLoader();
