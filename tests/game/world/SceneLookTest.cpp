@@ -58,7 +58,8 @@ TEST_P(SceneLook, TheBackgroundCoversTheWholeViewAtEveryCornerOfTheCameraClamp) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneLook, ::testing::Values("scenes/Playground.json", "scenes/Workshop.json", "scenes/SampleScene.json"));
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneLook, ::testing::Values("scenes/Playground.json", "scenes/Workshop.json", "scenes/SampleScene.json",
+                                                               QUIBO_TEST_DIR "/scenarios/art/LevelArt.json"));
 
 // The playground's own pieces: the ground's grass edge against its soil, and the two walls a
 // glue foot must tell apart.

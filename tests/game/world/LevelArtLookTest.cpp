@@ -1,0 +1,100 @@
+// The level's pieces as a player sees them, drawn headless from a fixture scene that holds
+// one of each (tests/scenarios/art/LevelArt.json): it loads without a warning, each surface
+// reads as what it is (the glue wall warm bark, the wet wall dark and cold, the tunnel's back
+// darker than solid soil, stone grey), and the light is warmer at the end than at the start.
+// Each view is also written to build/scenario-out/level-art-*.png to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "game/presentation/CameraFollow.h"
+#include "tests/support/HeadlessView.h"
+#include "tests/support/PlaygroundSession.h"
+
+namespace quibo {
+namespace {
+
+constexpr const char* kFixture = QUIBO_TEST_DIR "/scenarios/art/LevelArt.json";
+
+struct LevelArtLook : ::testing::Test {
+    TemporaryDataDir data{"quibo-level-art"};
+    LogCapture log;
+    PlaygroundSession session{960, 540};
+    std::unique_ptr<testing::HeadlessView> view;
+    Camera* camera = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(session.Load({}, kFixture));
+        view = std::make_unique<testing::HeadlessView>();
+        ASSERT_TRUE(view->IsOpen());
+        camera = Camera::Main();
+        ASSERT_NE(camera, nullptr);
+        if (auto* follow = camera->GetComponent<CameraFollow>()) follow->SetEnabled(false);
+    }
+    void TearDown() override { view.reset(); }
+    void LookAt(Vec2 p, const char* shot = nullptr) {
+        camera->GetTransform().SetPosition(Vec3{p.x, p.y, camera->GetTransform().Position().z});
+        session.Frame();
+        session.Frame();  // the light follows the camera after the step that moved it
+        if (shot) {
+            const std::filesystem::path dir = std::filesystem::path(QUIBO_BUILD_DIR) / "scenario-out";
+            std::filesystem::create_directories(dir);
+            view->Save((dir / (std::string("level-art-") + shot + ".png")).string());
+        }
+    }
+    // The mean over a patch, so one pebble or drip does not decide.
+    Color32 Patch(Vec2 centre, Vec2 half) const {
+        int r = 0, g = 0, b = 0, n = 0;
+        for (float dx = -1; dx <= 1; dx += 0.25f)
+            for (float dy = -1; dy <= 1; dy += 0.25f, ++n) {
+                const Color32 c = view->AtWorld(centre + Vec2{dx * half.x, dy * half.y});
+                r += c.r, g += c.g, b += c.b;
+            }
+        return Color32{static_cast<std::uint8_t>(r / n), static_cast<std::uint8_t>(g / n), static_cast<std::uint8_t>(b / n), 255};
+    }
+    static int Sum(Color32 c) { return c.r + c.g + c.b; }
+};
+
+TEST_F(LevelArtLook, LoadsCleanAndEverySurfaceReadsAsWhatItIs) {
+    LookAt({7.5f, 0.5f}, "walls");
+    const Color32 glue = Patch({6, 0}, {0.3f, 1.5f}), wet = Patch({9, 0}, {0.15f, 1.5f});
+    EXPECT_LT(Sum(wet) + 40, Sum(glue)) << "the wet wall is darker: " << testing::Str(wet) << " vs " << testing::Str(glue);
+    EXPECT_GE(wet.b, wet.r) << "and cold";
+    EXPECT_GT(glue.r, glue.b + 40) << "the glue wall is warm bark and sap: " << testing::Str(glue);
+
+    LookAt({20, -1}, "tunnel");
+    const Color32 back = Patch({18, -0.6f}, {2, 0.6f}), soil = Patch({18, -4.5f}, {3, 0.8f});
+    EXPECT_LT(Sum(back) + 60, Sum(soil)) << "the tunnel's back is darker than the solid soil: " << testing::Str(back) << " vs "
+                                         << testing::Str(soil);
+    const Color32 stone = Patch({26.5f, 0}, {0.5f, 1.2f});
+    EXPECT_LT(std::abs(stone.r - stone.b), 30) << "stone is grey: " << testing::Str(stone);
+    EXPECT_GT(Sum(stone), Sum(soil)) << "and lighter than soil";
+
+    LookAt({38, 0.5f}, "ledges");
+    LookAt({54, 1}, "clearing");
+    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0);
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+}
+
+TEST_F(LevelArtLook, TheLightIsWarmerAtTheEndThanAtTheStart) {
+    // Red over blue along a row high in the sky, where no piece of the level stands (a hanging
+    // frond or two does not decide it).
+    auto warmth = [&](float x) {
+        LookAt({x, 3});
+        int sum = 0, n = 0;
+        for (int px = 0; px < view->Width(); px += 8, ++n) {
+            const Color32 c = view->At({static_cast<float>(px), static_cast<float>(view->Height() - 80)});
+            sum += static_cast<int>(c.r) - static_cast<int>(c.b);
+        }
+        return sum / n;
+    };
+    const int start = warmth(0), end = warmth(56);
+    EXPECT_GT(end, start + 15) << "red over blue at the start " << start << ", at the end " << end;
+}
+
+}  // namespace
+}  // namespace quibo
