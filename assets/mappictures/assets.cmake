@@ -1,7 +1,7 @@
 # Map pictures: each scene with a map gets the picture of its own ground, drawn by
 # tools/mapart from the scene file (so it is redrawn whenever the level changes), at
 # ${CMAKE_BINARY_DIR}/assets/art/maps/SCENE.png, named "art/maps/SCENE.png" in scene data.
-set(QUIBO_MAP_SCENES Playground Workshop)
+set(QUIBO_MAP_SCENES Playground Workshop SampleScene)
 set(QUIBO_MAP_PICTURES)
 foreach(scene ${QUIBO_MAP_SCENES})
   set(png ${CMAKE_BINARY_DIR}/assets/art/maps/${scene}.png)
@@ -16,5 +16,6 @@ foreach(scene ${QUIBO_MAP_SCENES})
   list(APPEND QUIBO_MAP_PICTURES ${png})
 endforeach()
 add_custom_target(quibo_map_pictures DEPENDS ${QUIBO_MAP_PICTURES})
-add_dependencies(quibo_map_pictures quibo_art)
+# The scene is built to be drawn, so every asset it names must exist first (its music too).
+add_dependencies(quibo_map_pictures quibo_art quibo_audio_assets)
 add_dependencies(quibo_assets quibo_map_pictures)

@@ -1,0 +1,187 @@
+// The forest level as data and as its opening plays: it loads clean, every id its mechanisms
+// save under has its own entry in the level's new-game record, and a new game goes from the
+// staged entrance through the failed scan and the fall to the first break with control back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "game/creature/PlayerInput.h"
+#include "game/creature/Quibo.h"
+#include "game/hud/Hints.h"
+#include "game/items/ItemPicker.h"
+#include "game/persistence/SaveManager.h"
+#include "game/vocabulary/BodyType.h"
+#include "game/world/ForestDoor.h"
+#include "game/world/HintBoard.h"
+#include "game/world/SaveFlag.h"
+#include "game/world/Stone.h"
+#include "game/world/Target.h"
+#include "game/world/VineGroup.h"
+#include "tests/support/PlaygroundSession.h"
+
+namespace quibo {
+namespace {
+
+constexpr const char* kLevel = "scenes/SampleScene.json";
+
+struct SampleScene : ::testing::Test {
+    TemporaryDataDir data{std::string("quibo-level-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    PlaygroundSession s;
+
+    const SaveData& Defaults() const { return SaveManager::GetSaveManager()->defaultSaveData; }
+    const SaveData& Live() const { return SaveManager::GetSaveManager()->GetSaveData(); }
+    template <class T>
+    std::vector<T*> All() const {
+        std::vector<T*> found;
+        s.GetScene().FindObjectsOfType(found, true);
+        return found;
+    }
+    Object& Named(const char* path) const {
+        Object* o = s.GetScene().Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+};
+
+/// Ids of one kind of mechanism, by the object that holds each.
+using Ids = std::vector<std::pair<std::string, int>>;
+
+void ExpectEveryIdInRangeAndUnique(const char* kind, const Ids& ids, std::size_t recordLength) {
+    SCOPED_TRACE(kind);
+    std::map<int, std::string> seen;
+    for (const auto& [path, id] : ids) {
+        EXPECT_GE(id, 0) << path;
+        EXPECT_LT(id, static_cast<int>(recordLength)) << path << ": no entry in the new-game record";
+        auto [it, fresh] = seen.emplace(id, path);
+        EXPECT_TRUE(fresh) << path << " shares id " << id << " with " << it->second;
+    }
+    EXPECT_EQ(ids.size(), recordLength) << "the record has entries that nothing in the level uses";
+}
+
+template <class T>
+Ids IdsOf(const std::vector<T*>& found) {
+    Ids ids;
+    for (const T* c : found) ids.emplace_back(c->GetObject().Path(), c->id);
+    return ids;
+}
+
+TEST_F(SampleScene, LoadsWithoutAWarningAndEveryIdHasItsOwnEntryInTheNewGameRecord) {
+    LogCapture log;
+    ASSERT_TRUE(s.Load({}, kLevel));
+    s.Steps(10);
+    for (const LogLine& line : log.Lines())
+        EXPECT_EQ(line.level, LogLevel::Info) << LogLevelName(line.level) << ": " << line.message;
+
+    const SaveData& d = Defaults();
+    ASSERT_TRUE(d.itemPickerStates && d.itemPickerPositionsX && d.itemPickerPositionsY && d.targetStates &&
+                d.stoneStates && d.vineGroupStates);
+    const auto pickers = All<ItemPicker>();
+    ExpectEveryIdInRangeAndUnique("pickers", IdsOf(pickers), d.itemPickerStates->size());
+    ExpectEveryIdInRangeAndUnique("targets", IdsOf(All<Target>()), d.targetStates->size());
+    ExpectEveryIdInRangeAndUnique("stones", IdsOf(All<Stone>()), d.stoneStates->size());
+    ExpectEveryIdInRangeAndUnique("vine groups", IdsOf(All<VineGroup>()), d.vineGroupStates->size());
+    EXPECT_EQ(d.itemPickerPositionsX->size(), d.itemPickerStates->size());
+    EXPECT_EQ(d.itemPickerPositionsY->size(), d.itemPickerStates->size());
+
+    // The record holds where every picker stands: one that disagrees with the scene would jump
+    // there on the first frame (or stand inside a wall).
+    for (const ItemPicker* p : pickers) {
+        const Vec2 at = PlaygroundSession::At(p->GetObject());
+        if (p->GetObject().Path() == "BreakFootPicker") continue;  // rides the falling leg
+        EXPECT_NEAR((*d.itemPickerPositionsX)[p->id], at.x, 0.01f) << p->GetObject().Path();
+        EXPECT_NEAR((*d.itemPickerPositionsY)[p->id], at.y, 0.01f) << p->GetObject().Path();
+    }
+
+    // Flags: unique, and none counts as already touched in a new game (its first touch must
+    // move the respawn point there).
+    std::set<int> flags;
+    for (const SaveFlag* f : All<SaveFlag>()) {
+        EXPECT_TRUE(flags.insert(f->id).second) << f->GetObject().Path() << " repeats flag id " << f->id;
+        EXPECT_NE(f->id, d.flagID) << f->GetObject().Path();
+    }
+    EXPECT_EQ(flags.size(), 8u);
+
+    // Hint boards: each page once, and each page has its clip.
+    const Hints* hints = Named("HintsHUD").GetComponent<Hints>();
+    ASSERT_NE(hints, nullptr);
+    std::set<int> pages;
+    int mapBoards = 0;
+    for (const HintBoard* b : All<HintBoard>()) {
+        if (b->GetObject().Tag() == "Map") {
+            ++mapBoards;
+            continue;
+        }
+        EXPECT_TRUE(pages.insert(b->page).second) << b->GetObject().Path() << " repeats page " << b->page;
+        EXPECT_GE(b->page, 0);
+        EXPECT_LT(b->page, static_cast<int>(hints->hintVideoClips.size())) << b->GetObject().Path();
+    }
+    EXPECT_EQ(mapBoards, 1);
+
+    // A new game is the whole creature, still to meet its first break.
+    EXPECT_TRUE(d.isNewlyQuibo);
+    EXPECT_FALSE(d.firstHasBeenBroken);
+    ASSERT_TRUE(d.bodyStates && d.legStates);
+    EXPECT_EQ(std::count(d.bodyStates->begin(), d.bodyStates->end(), true), 3);
+    EXPECT_EQ(std::count(d.legStates->begin(), d.legStates->end(), true), 6);
+}
+
+// The staged entrance: no control while the creature drops in from the canopy, control once it
+// has landed on the canopy floor.
+TEST_F(SampleScene, ANewGameDropsTheCreatureInAndGivesControlOnceItHasLanded) {
+    ASSERT_TRUE(s.Load({}, kLevel));
+    s.Frame();
+    PlayerInput* input = PlayerInput::GetPlayerInput();
+    ASSERT_NE(input, nullptr);
+    EXPECT_FALSE(input->isActive);
+    int frames = 0;
+    while (!input->isActive && frames < 300) s.Frame(), ++frames;
+    EXPECT_TRUE(input->isActive) << "control after landing";
+    EXPECT_NEAR(s.Body().y, 1.35f, 0.5f) << "standing on the canopy floor";
+    EXPECT_FALSE(Live().isNewlyQuibo);
+}
+
+// The opening: the whole creature walks into the scanning gate, fails it, drops through the
+// trapdoor and breaks at the shaft's bottom; control comes back there, with the lost front leg's
+// foot lying by it to grow back.
+TEST_F(SampleScene, TheScanningGateDropsTheWholeCreatureToItsFirstBreakAndControlComesBack) {
+    ASSERT_TRUE(s.Load([](nlohmann::json& d) {
+        d["isNewlyQuibo"] = false;
+        d["playerPositionX"] = 29.15;  // up against the barrier, where a walk ends
+        d["playerPositionY"] = 1.35;
+    }, kLevel));
+    PlayerInput* input = PlayerInput::GetPlayerInput();
+    ForestDoor* trapdoor = Named("Trapdoor").GetComponent<ForestDoor>();
+    ASSERT_NE(trapdoor, nullptr);
+    int frames = 0;
+    while (!trapdoor->IsOpen() && frames < 400) s.Frame(), ++frames;
+    ASSERT_TRUE(trapdoor->IsOpen()) << "the scan fails the whole creature";
+    EXPECT_FALSE(input->isActive) << "no control while it falls";
+    while (!Live().firstHasBeenBroken && frames < 600) s.Frame(), ++frames;
+    ASSERT_TRUE(Live().firstHasBeenBroken);
+    s.Frame();
+    const Quibo& q = *s.GetQuibo();
+    for (int slot = 0; slot < 9; ++slot) {
+        const bool kept = slot == static_cast<int>(BodyType::Head) || slot == static_cast<int>(BodyType::L1);
+        EXPECT_EQ(q.GetBody(static_cast<BodyType>(slot)) != nullptr, kept) << "slot " << slot;
+    }
+    s.Steps(150);
+    EXPECT_TRUE(input->isActive) << "control back at the bottom";
+    EXPECT_LT(s.Body().y, -6.5f);
+    EXPECT_GT(s.Body().x, 26.3f);
+    // The front leg's foot rode the falling leg down and lies where the creature landed: it is
+    // taken as soon as it can be, and the leg grows back.
+    const int footId = Named("BreakFootPicker").GetComponent<ItemPicker>()->id;
+    s.Steps(100);
+    EXPECT_TRUE(Live().itemPickerStates->at(footId));
+    EXPECT_NE(q.GetBody(BodyType::R1), nullptr);
+}
+
+}  // namespace
+}  // namespace quibo
