@@ -55,7 +55,9 @@ constexpr float MaxMitre = 2.0f;
 const std::vector<Vec2>& ShapeRenderer::SourcePoints(bool& isClosed) {
     isClosed = closed;
     if (!fromCollider) return points;
-    const Object& o = GetObject();
+    _fromCollider.clear();
+    const Object* owner = colliderObject ? colliderObject.Get() : &GetObject();
+    const Object& o = *owner;
     if (const auto* poly = o.GetComponent<PolygonCollider2D>()) {
         _fromCollider.assign(poly->points.begin(), poly->points.end());
         for (Vec2& p : _fromCollider) p = p + poly->offset;
@@ -68,8 +70,10 @@ const std::vector<Vec2>& ShapeRenderer::SourcePoints(bool& isClosed) {
         _fromCollider.assign(edge->points.begin(), edge->points.end());
         for (Vec2& p : _fromCollider) p = p + edge->offset;
         isClosed = false;
-    } else {
-        _fromCollider.clear();
+    }
+    if (owner != &GetObject()) {
+        const Affine2D toMine = GetTransform().WorldToLocal() * owner->GetTransform().LocalToWorld();
+        for (Vec2& p : _fromCollider) p = toMine.Apply(p);
     }
     return _fromCollider;
 }
@@ -316,6 +320,7 @@ void ShapeRenderer::Reflect(TypeBuilder<ShapeRenderer>& t) {
     t.Field("points", &ShapeRenderer::points)
         .Field("closed", &ShapeRenderer::closed)
         .Field("fromCollider", &ShapeRenderer::fromCollider)
+        .Field("colliderObject", &ShapeRenderer::colliderObject)
         .Field("smooth", &ShapeRenderer::smooth)
         .Field("subdivisions", &ShapeRenderer::subdivisions)
         .Field("fillColor", &ShapeRenderer::fillColor)

@@ -15,11 +15,15 @@
 // With `fromCollider` the outline is the object's own collider instead of `points`, so a level
 // piece states its shape once and what is drawn is what is solid: a PolygonCollider2D's points,
 // a BoxCollider2D's rectangle (grown by its edge radius), or an EdgeCollider2D's line (drawn as
-// an open outline), each moved by the collider's offset.
+// an open outline), each moved by the collider's offset. With `colliderObject` set, the collider
+// is that object's instead (mapped through both transforms): a look laid over a piece another
+// object owns, which follows it wherever it moves (once that object is gone the outline is this
+// object's own collider again, so a look-only object then draws nothing).
 #include <array>
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/core/Ref.h"
 #include "engine/render/Renderer2D.h"
 #include "engine/render/Sprite.h"
 
@@ -30,6 +34,7 @@ public:
     std::vector<Vec2> points;
     bool closed = true;
     bool fromCollider = false;
+    Ref<Object> colliderObject;
     bool smooth = false;
     /// Spline segments between two control points.
     int subdivisions = 8;

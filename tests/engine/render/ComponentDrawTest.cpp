@@ -223,6 +223,32 @@ TEST_F(ComponentDrawTest, TerrainOutlineCanComeFromTheCollider) {
     EXPECT_TRUE(test::Near(ProbeWorld({0, -3.2f}), test::Black)) << "no fill under a line: " << test::Str(ProbeWorld({0, -3.2f}));
 }
 
+// A look laid over a piece that another object owns follows that piece's collider and place.
+TEST_F(ComponentDrawTest, ALookCanFollowAnotherObjectsCollider) {
+    Object& piece = scene.CreateObject("Piece");
+    piece.AddComponent<BoxCollider2D>()->size = {2, 2};
+    Object& skin = scene.CreateObject("Skin");
+    skin.GetTransform().SetPosition(Vec3{-1, 1, 0});  // its own place does not matter
+    auto* look = skin.AddComponent<ShapeRenderer>();
+    look->fromCollider = true;
+    look->colliderObject = Ref<Object>(&piece);
+    look->fillColor = Color::White();
+    look->fillSprite = AssetRegistry::Load<Sprite>("test_red");
+    Draw();
+    EXPECT_TRUE(test::Near(ProbeWorld({0.5f, -0.5f}), test::Red)) << test::Str(ProbeWorld({0.5f, -0.5f}));
+    EXPECT_TRUE(test::Near(ProbeWorld({1.5f, 0}), test::Black)) << "the piece is 2 wide";
+
+    piece.GetTransform().SetPosition(Vec3{2, 0, 0});
+    Draw();
+    EXPECT_TRUE(test::Near(ProbeWorld({2.7f, 0}), test::Red)) << "moved with the piece: " << test::Str(ProbeWorld({2.7f, 0}));
+    EXPECT_TRUE(test::Near(ProbeWorld({0.5f, -0.5f}), test::Black));
+
+    scene.Destroy(piece);
+    Draw();
+    Draw();
+    EXPECT_TRUE(test::Near(ProbeWorld({2.7f, 0}), test::Black)) << "gone with it";
+}
+
 TEST_F(ComponentDrawTest, ParallaxLayerCoversTheWholeViewAndScrollsSlower) {
     Object& o = scene.CreateObject("Far");
     auto* layer = o.AddComponent<ParallaxLayer>();
