@@ -179,6 +179,52 @@ std::shared_ptr<const AudioClip> AudioClip::LoadWavMemory(const std::string& nam
     return FromSamples(name, std::move(samples), channels, rate);
 }
 
+std::shared_ptr<const AudioClip> AudioClip::DecodeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (EndsWithNoCase(path, ".ogg") || EndsWithNoCase(path, ".oga")) return LoadOggMemory(path, bytes.data(), bytes.size());
+    if (EndsWithNoCase(path, ".wav")) return LoadWavMemory(path, bytes.data(), bytes.size());
+    // Unknown extension: trust the magic bytes.
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return LoadOggMemory(path, bytes.data(), bytes.size());
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return LoadWavMemory(path, bytes.data(), bytes.size());
+    Log::Error("Audio clip " + path + ": unknown audio format");
+    return nullptr;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::OpenStream(const std::string& path) {
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+    std::string error;
+    if (!FileSystem::ReadBinary(path, *bytes, &error)) {
+        Log::Error("Audio clip " + path + ": cannot open file (" + error + ")");
+        return nullptr;
+    }
+    if (bytes->size() < 4 || std::memcmp(bytes->data(), "OggS", 4) != 0) return DecodeFile(path, *bytes);
+    if (bytes->size() > static_cast<std::size_t>(INT32_MAX)) {
+        Log::Error("Audio clip " + path + ": file too large");
+        return nullptr;
+    }
+    int vorbisError = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(bytes->data(), static_cast<int>(bytes->size()), &vorbisError, nullptr);
+    if (!v) {
+        Log::Error("Audio clip " + path + ": not a readable OGG Vorbis stream (error " + std::to_string(vorbisError) + ")");
+        return nullptr;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const unsigned int frames = stb_vorbis_stream_length_in_samples(v);
+    stb_vorbis_close(v);
+    if (static_cast<int>(info.sample_rate) != kSampleRate || info.channels < 1 || info.channels > 2 || frames == 0) {
+        return LoadOggMemory(path, bytes->data(), bytes->size());
+    }
+    auto clip = std::shared_ptr<AudioClip>(new AudioClip(path, {}));
+    clip->_oggChannels = info.channels;
+    clip->_streamFrames = frames;
+    clip->_ogg = std::move(bytes);
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Decoded() const {
+    if (!_ogg) return shared_from_this();
+    return LoadOggMemory(_name, _ogg->data(), _ogg->size());
+}
+
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& path) {
     // One read of the whole file: clips are decoded from memory, and a stream iterator's
     // byte-at-a-time copy was most of a scene's load.
@@ -188,13 +234,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& path) {
         Log::Error("Audio clip " + path + ": cannot open file (" + error + ")");
         return nullptr;
     }
-    if (EndsWithNoCase(path, ".ogg") || EndsWithNoCase(path, ".oga")) return LoadOggMemory(path, bytes.data(), bytes.size());
-    if (EndsWithNoCase(path, ".wav")) return LoadWavMemory(path, bytes.data(), bytes.size());
-    // Unknown extension: trust the magic bytes.
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return LoadOggMemory(path, bytes.data(), bytes.size());
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return LoadWavMemory(path, bytes.data(), bytes.size());
-    Log::Error("Audio clip " + path + ": unknown audio format");
-    return nullptr;
+    return DecodeFile(path, bytes);
 }
 
 }  // namespace quibo

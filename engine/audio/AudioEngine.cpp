@@ -74,6 +74,8 @@ bool AudioEngine::Init() {
     want.callback = DeviceCallback;
     want.userdata = &s.mixer;
     SDL_AudioSpec have{};
+    // The callback cannot decode music: the decoding thread runs before the first callback.
+    s.mixer.Streams().SetThreaded(true);
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!s.device) {
         Silent(std::string("cannot open the audio device (") + SDL_GetError() + ")");
@@ -97,6 +99,7 @@ void AudioEngine::Shutdown() {
         SDL_CloseAudioDevice(s.device);
         s.device = 0;
     }
+    s.mixer.Streams().SetThreaded(false);
     if (s.ownsSubsystem) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s.ownsSubsystem = false;

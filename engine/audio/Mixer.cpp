@@ -36,6 +36,12 @@ int Mixer::ActiveVoiceCount() const {
     return n;
 }
 
+void Mixer::CloseStream(Voice& v) {
+    if (v.stream < 0) return;
+    _streams.Close(v.stream);
+    v.stream = -1;
+}
+
 void Mixer::ReleaseFinished() {
     // Moved out under the lock, destroyed after it: freeing a large clip must not hold
     // up the audio thread.
@@ -44,6 +50,7 @@ void Mixer::ReleaseFinished() {
         std::lock_guard<std::recursive_mutex> lock(_mutex);
         for (int i = 0; i < kMaxVoices; ++i) {
             Voice& v = _voices[i];
+            if (!v.active) CloseStream(v);
             if (!v.active && v.hold) {
                 released[i] = std::move(v.hold);
                 v.clip = nullptr;
@@ -78,7 +85,14 @@ int Mixer::StartVoice(int channel, std::shared_ptr<const AudioClip> clip, bool i
     for (int i = 0; i < kMaxVoices; ++i) {
         Voice& v = _voices[i];
         if (v.active) continue;
+        CloseStream(v);
+        int stream = -1;
+        if (clip->IsStreamed()) {
+            stream = _streams.Open(*clip, isMain && _channelSlots[channel].loop);
+            if (stream < 0) return -1;
+        }
         v = Voice{};
+        v.stream = stream;
         v.active = true;
         v.isMain = isMain;
         v.channel = channel;
@@ -108,9 +122,12 @@ void Mixer::StopVoices(int channel, bool mainOnly, bool declick) {
 void Mixer::Render(float* out, int frames) {
     if (frames <= 0) return;
     std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
+    // Offline, the rings are filled here, so what is rendered never depends on a thread.
+    const bool fillHere = !_streams.IsThreaded();
     int done = 0;
     while (done < frames) {
         const int n = std::min(kBlockFrames, frames - done);
+        if (fillHere) _streams.FillAll();
         std::lock_guard<std::recursive_mutex> lock(_mutex);
         const std::int64_t blockStart = _clock.load(std::memory_order_relaxed);
         MixBlock<true>(out + static_cast<std::size_t>(done) * kChannels, n, blockStart);
@@ -137,8 +154,12 @@ void Mixer::MixBlock(float* out, int frames, std::int64_t blockStart) {
     const float master = _groupVolume[static_cast<int>(MixerGroup::Master)];
     for (Voice& v : _voices) {
         if (!v.active) continue;
-        if (v.start >= blockEnd) continue;  // scheduled for later
         const ChannelSlot& ch = _channelSlots[v.channel];
+        const bool streamed = v.stream >= 0;
+        if (v.start >= blockEnd) {  // scheduled for later
+            if (streamed) _streams.SetConsumer(v.stream, 0, v.isMain && ch.loop);
+            continue;
+        }
         int first = 0;
         if (!v.started) {
             // A start time already past begins now, from the clip's first sample.
@@ -162,6 +183,9 @@ void Mixer::MixBlock(float* out, int frames, std::int64_t blockStart) {
         const std::int64_t length = v.clip->Frames();
         const double step = ch.pitch;
         const bool loop = v.isMain && ch.loop;
+        // A streamed voice reads only what its ring holds; the rest of the block is silence.
+        const std::int64_t decoded = streamed ? _streams.Decoded(v.stream) : 0;
+        bool starved = false;
         double pos = v.position;
         bool finished = false;
         for (int i = first; i < last; ++i) {
@@ -170,7 +194,9 @@ void Mixer::MixBlock(float* out, int frames, std::int64_t blockStart) {
                     finished = true;
                     break;
                 }
-                pos = std::fmod(pos, static_cast<double>(length));
+                const double wrapped = std::fmod(pos, static_cast<double>(length));
+                if (streamed) v.streamBase += static_cast<std::int64_t>(std::llround((pos - wrapped) / static_cast<double>(length))) * length;
+                pos = wrapped;
             }
             if constexpr (!kWrite) {
                 if (v.stopping && --v.fade <= 0) {
@@ -182,8 +208,38 @@ void Mixer::MixBlock(float* out, int frames, std::int64_t blockStart) {
             }
             const std::int64_t idx = static_cast<std::int64_t>(pos);
             const float frac = static_cast<float>(pos - static_cast<double>(idx));
-            float l = s[idx * 2], r = s[idx * 2 + 1];
-            if (frac != 0.0f) {
+            float l, r;
+            if (streamed) {
+                const std::int64_t f = v.streamBase + idx;
+                if (f < decoded) {
+                    const float* p = _streams.Frame(v.stream, f);
+                    l = p[0];
+                    r = p[1];
+                } else {
+                    l = r = 0.0f;
+                    starved = true;
+                }
+                if (frac != 0.0f && (idx + 1 < length || loop)) {
+                    // The ring runs on past the loop's end: the next frame is the wrap.
+                    float nl = 0.0f, nr = 0.0f;
+                    if (f + 1 < decoded) {
+                        const float* p = _streams.Frame(v.stream, f + 1);
+                        nl = p[0];
+                        nr = p[1];
+                    } else {
+                        starved = true;
+                    }
+                    l += frac * (nl - l);
+                    r += frac * (nr - r);
+                } else if (frac != 0.0f) {
+                    l -= frac * l;
+                    r -= frac * r;
+                }
+            } else {
+                l = s[idx * 2];
+                r = s[idx * 2 + 1];
+            }
+            if (frac != 0.0f && !streamed) {
                 // Interpolating across the end of a loop reads its first frame: seamless wrap.
                 const std::int64_t nextIdx = idx + 1 < length ? idx + 1 : (loop ? 0 : -1);
                 const float nl = nextIdx >= 0 ? s[nextIdx * 2] : 0.0f;
@@ -206,6 +262,10 @@ void Mixer::MixBlock(float* out, int frames, std::int64_t blockStart) {
             pos += step;
         }
         v.position = pos;
+        if (streamed) {
+            _streams.SetConsumer(v.stream, v.streamBase + static_cast<std::int64_t>(pos), loop);
+            if (starved) _streams.CountUnderrun();
+        }
         if (!finished && pos >= static_cast<double>(length) && !loop) finished = true;
         if (finished || v.end <= blockStart + last) v.active = false;
     }

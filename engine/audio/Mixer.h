@@ -10,9 +10,13 @@
 // never allocates and never frees: finished voices keep their clip reference until the
 // main thread releases it in ReleaseFinished.
 //
+// Streamed clips (music) are read from the stream rings of AudioStreams, decoded ahead by
+// its thread while a device plays, or by Render itself before each block offline.
+//
 // The sample clock counts frames mixed so far. A voice scheduled at dspTime t starts on
 // frame round(t × kSampleRate), wherever that falls inside a block.
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioStreams.h"
 #include "engine/audio/MixerGroup.h"
 
 #include <array>
@@ -72,6 +76,9 @@ public:
     /// a clip nobody else holds is freed on the main thread and never on the audio thread.
     void ReleaseFinished();
 
+    /// The decoders of streamed clips (the engine turns their thread on with a device).
+    AudioStreams& Streams() { return _streams; }
+
 private:
     friend class AudioChannel;
 
@@ -99,6 +106,8 @@ private:
         std::int64_t start = 0;
         std::int64_t end = kNever;
         double position = 0.0;  // in clip frames
+        int stream = -1;               // stream slot of a streamed clip
+        std::int64_t streamBase = 0;   // unwrapped stream frame of clip frame 0 in this pass
     };
 
     // Main thread, under _mutex.
@@ -111,6 +120,9 @@ private:
     template <bool kWrite>
     void MixBlock(float* out, int frames, std::int64_t blockStart);
 
+    void CloseStream(Voice& v);
+
+    AudioStreams _streams;  // outlives the voices that read it
     mutable std::recursive_mutex _mutex;
     std::atomic<std::int64_t> _clock{0};
     std::array<float, kMixerGroupCount> _groupVolume{};

@@ -97,8 +97,10 @@ SoundBank::MusicTrack SoundBank::Music(std::string_view name) {
     MusicEntry& e = it->second;
     if (!e.tried) {
         e.tried = true;
-        if (!e.intro.empty()) e.clips.intro = LoadFile(e.intro);
-        e.clips.loop = LoadFile(e.loop);
+        // Music is streamed while it plays: only its headers are read here.
+        const std::filesystem::path folder(_folder);
+        if (!e.intro.empty()) e.clips.intro = AudioClip::OpenStream((folder / e.intro).string());
+        e.clips.loop = AudioClip::OpenStream((folder / e.loop).string());
     }
     return e.clips;
 }

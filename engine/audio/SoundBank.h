@@ -7,8 +7,9 @@
 //     "music":  { "title": { "intro": "title_intro.ogg", "loop": "title_loop.ogg",
 //                            "introLength": 6.667, "loopLength": 26.667 }, ... } }
 //
-// File names are relative to the index's folder. Clips are decoded on first request and
-// kept; call it while a scene loads, not mid-frame.
+// File names are relative to the index's folder. Effects are decoded on first request and
+// kept; music tracks are opened for streaming (AudioClip::OpenStream) and decoded only as
+// they play. Call it while a scene loads, not mid-frame.
 #include "engine/audio/AudioClip.h"
 
 #include <map>

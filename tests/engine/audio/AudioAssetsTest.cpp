@@ -100,7 +100,13 @@ TEST_F(AudioAssets, MusicTracksHaveExactIntrosAndSeamlessLoops) {
         ASSERT_NE(track.loop, nullptr);
         EXPECT_EQ(track.intro->Frames(), c.introFrames);
         EXPECT_EQ(track.loop->Frames(), c.loopFrames);
-        const Levels intro = Measure(*track.intro), loop = Measure(*track.loop);
+        // Music streams while it plays; the whole decode is what a listener hears over time.
+        EXPECT_TRUE(track.intro->IsStreamed());
+        const auto introClip = track.intro->Decoded(), loopClip = track.loop->Decoded();
+        ASSERT_TRUE(introClip && loopClip);
+        EXPECT_EQ(introClip->Frames(), c.introFrames);
+        EXPECT_EQ(loopClip->Frames(), c.loopFrames);
+        const Levels intro = Measure(*introClip), loop = Measure(*loopClip);
         EXPECT_LE(std::max(intro.peak, loop.peak), 0.9);
         EXPECT_GT(loop.loudestDb, -26.0);
         EXPECT_LT(loop.loudestDb, -14.0);
