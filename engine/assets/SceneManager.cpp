@@ -30,6 +30,8 @@ std::unique_ptr<Scene> SceneManager::LoadNow(const std::string& nameOrPath) {
     return scene;
 }
 
+bool SceneManager::buildBeforeReturning = false;
+
 std::shared_ptr<SceneLoadOperation>& SceneManager::Pending() {
     static std::shared_ptr<SceneLoadOperation> pending;
     return pending;
@@ -45,7 +47,7 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadAsync(const std::string& n
     op->_name = NameFromPath(nameOrPath);
     op->_path = PathFor(nameOrPath);
     SceneLoadOperation* raw = op.get();
-    op->_worker = std::thread([raw] {
+    auto build = [raw] {
         try {
             nlohmann::json data = SceneFile::ReadJson(raw->_path);
             raw->_progress = 0.3f;
@@ -56,7 +58,9 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadAsync(const std::string& n
             Log::Error(e.what());
             raw->_failed = true;
         }
-    });
+    };
+    if (buildBeforeReturning) build();
+    else op->_worker = std::thread(build);
     pending = op;
     return op;
 }

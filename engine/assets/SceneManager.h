@@ -49,6 +49,10 @@ public:
     static bool PollSwitch(std::unique_ptr<Scene>& current);
     /// Blocks until any background load finished building (tests, shutdown).
     static void WaitForPending();
+    /// Headless runs build a requested scene before LoadAsync returns, so that the frame on
+    /// which the next scene starts does not depend on how fast another thread ran: a replayed
+    /// input script then reaches the same state across scene changes.
+    static bool buildBeforeReturning;
 
 private:
     static std::shared_ptr<SceneLoadOperation>& Pending();

@@ -364,6 +364,7 @@ int App::Run(const AppOptions& options) {
     Screen::SetSize(options.width, options.height);
     // A replay must not depend on how fast a clip is read on another thread.
     VideoPlayer::preparedInNextFrame = options.headless;
+    SceneManager::buildBeforeReturning = options.headless;
     Layers::EnsureLoaded();
     AppServices& services = App::Services();
     // Each gesture once: no mouse events made from touches, no touches made from the mouse.

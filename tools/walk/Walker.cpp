@@ -1,0 +1,570 @@
+#include "tools/walk/Walker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/assets/SceneManager.h"
+#include "engine/assets/StateDump.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Pointer.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/ContactPoint2D.h"
+#include "engine/platform/App.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/video/VideoPlayer.h"
+#include "game/creature/Antenna.h"
+#include "game/creature/BodyBase.h"
+#include "game/creature/Leg.h"
+#include "game/creature/PlayerInput.h"
+#include "game/creature/Quibo.h"
+#include "game/persistence/SaveDataJson.h"
+#include "game/persistence/SaveManager.h"
+#include "game/persistence/SaveSystem.h"
+#include "game/vocabulary/BodyType.h"
+#include "game/vocabulary/ItemType.h"
+
+namespace quibo {
+
+using Json = nlohmann::json;
+
+namespace {
+
+// A stride: how high the rear foot is lifted and how far past the front foot it is set down
+// (world units), and the frames for each half of its way; the middle of what the tuning tool's
+// people do.
+// A person whose strides stop getting anywhere changes them: these in turn.
+struct Gait {
+    float lift, reach;
+};
+constexpr Gait kGaits[] = {{0.6f, 0.8f}, {1.2f, 0.8f}, {0.9f, 0.5f}, {0.6f, 0.5f}};
+constexpr int kMove = 10;
+// Strides without coming 0.3 units nearer after which the gait changes.
+constexpr int kStuckStrides = 5;
+// A creature turned further than this from upright has fallen over.
+constexpr float kFallenLean = 100;
+// Frames a step may take unless its route says otherwise.
+constexpr int kStepTimeout = 3000;
+
+Vec2 At(const Object& o) { return o.GetTransform().Position().XY(); }
+
+Vec2 Point(const Json& j) {
+    if (!j.is_array() || j.size() != 2) throw WalkFailure("a point must be [x, y], not " + j.dump());
+    return {j[0].get<float>(), j[1].get<float>()};
+}
+
+std::string Describe(const Json& step) {
+    std::string s = step.dump();
+    return s.size() > 160 ? s.substr(0, 157) + "..." : s;
+}
+
+// Whether `actual` has every member of `expected` with an equal value (numbers within 0.01).
+bool Matches(const Json& actual, const Json& expected) {
+    if (expected.is_object()) {
+        if (!actual.is_object()) return false;
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            if (!actual.contains(it.key()) || !Matches(actual[it.key()], it.value())) return false;
+        return true;
+    }
+    if (expected.is_array()) {
+        if (!actual.is_array() || actual.size() != expected.size()) return false;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (!Matches(actual[i], expected[i])) return false;
+        return true;
+    }
+    if (expected.is_number() && actual.is_number()) return std::fabs(actual.get<double>() - expected.get<double>()) < 0.01;
+    return actual == expected;
+}
+
+}  // namespace
+
+Walker::Walker(Options options) : _o(std::move(options)), _dt(static_cast<float>(1.0 / _o.fps)) {
+    // As the app's headless run sets itself up, so that the recording replays there.
+    Screen::SetSize(_o.width, _o.height);
+    VideoPlayer::preparedInNextFrame = true;
+    SceneManager::buildBeforeReturning = true;
+    Layers::EnsureLoaded();
+    Pointer::Reset();
+    AppOptions audio;
+    audio.headless = true;
+    if (App::Services().openAudio) App::Services().openAudio(audio);
+    if (!_o.recordFile.empty() && !_recorder.Open(_o.recordFile)) throw WalkFailure("cannot write " + _o.recordFile);
+}
+
+Walker::~Walker() { Close(); }
+
+void Walker::Close() {
+    if (_closed) return;
+    _closed = true;
+    SceneManager::WaitForPending();
+    Scene::SetActive(nullptr);
+    _scene.reset();
+    if (App::Services().closeAudio) App::Services().closeAudio();
+}
+
+// ---------------------------------------------------------------- the frame loop
+
+void Walker::Frame() {
+    if (_frame >= _o.maxFrames) throw WalkFailure("the route needs more than " + std::to_string(_o.maxFrames) + " frames");
+    _scene->Frame(_dt, _dt);
+    if (App::Services().advanceAudio) App::Services().advanceAudio(_dt);
+    // A scene switched in at the end of a frame has not run its start steps yet.
+    _sceneFrames = SceneManager::PollSwitch(_scene) ? 0 : _sceneFrames + 1;
+    ++_frame;
+    const std::vector<LogLine> lines = _log.Lines();
+    _log.Clear();
+    for (const LogLine& line : lines) {
+        if (_o.verbose || line.level != LogLevel::Info)
+            std::printf("walk: frame %ld: %s %s\n", _frame,
+                        line.level == LogLevel::Error ? "error" : line.level == LogLevel::Warning ? "warning" : "info", line.message.c_str());
+        if (line.level == LogLevel::Error) throw WalkFailure("an error was logged: " + line.message);
+    }
+    // The next frame's events come after this point; a frame's events are read when it runs.
+    Pointer::BeginFrame();
+}
+
+void Walker::Steps(int frames) {
+    for (int i = 0; i < frames; ++i) Frame();
+}
+
+template <class Done>
+void Walker::Until(Done done, int timeout, const std::string& what) {
+    for (int i = 0; !done(); ++i) {
+        if (i >= timeout) throw WalkFailure(what + " did not happen within " + std::to_string(timeout) + " frames");
+        Frame();
+    }
+}
+
+// ---------------------------------------------------------------- the finger
+
+void Walker::Event(InputEvent::Kind kind, Vec2 screen) {
+    // The finger stays on the screen, as a real one does.
+    screen.x = std::clamp(screen.x, 0.0f, static_cast<float>(_o.width - 1));
+    screen.y = std::clamp(screen.y, 0.0f, static_cast<float>(_o.height - 1));
+    ApplyInputEvent({_frame, kind, screen});
+    _recorder.Record(_frame, kind, screen);
+    _finger = screen;
+    if (kind == InputEvent::Kind::Down) _down = true;
+    if (kind == InputEvent::Kind::Up) _down = false;
+}
+
+void Walker::Down(Vec2 world) { Event(InputEvent::Kind::Down, Screen(world)); }
+void Walker::To(Vec2 world) { Event(InputEvent::Kind::Move, Screen(world)); }
+void Walker::Up(Vec2 world) { Event(InputEvent::Kind::Up, Screen(world)); }
+
+Vec2 Walker::Screen(Vec2 world) const {
+    Camera* camera = Camera::Main();
+    if (!camera) throw WalkFailure("the scene has no main camera to look through");
+    return camera->WorldToScreenPoint(Vec3(world)).XY();
+}
+
+void Walker::Drag(Object& grab, Vec2 via, Vec2 target, int moveFrames, int holdFrames) {
+    Ref<Object> held(&grab);
+    const Vec2 start = At(grab);
+    Down(start);
+    Frame();
+    for (int i = 1; i <= moveFrames; ++i) {
+        To(start + (via - start) * (static_cast<float>(i) / moveFrames));
+        Frame();
+    }
+    for (int i = 1; i <= moveFrames; ++i) {
+        To(via + (target - via) * (static_cast<float>(i) / moveFrames));
+        Frame();
+    }
+    // Held while the point still comes; one that has stopped short is out of reach.
+    Vec2 last = held ? At(*held) : target;
+    for (int i = 0; i < holdFrames && held && (At(*held) - target).Length() > 0.2f; ++i) {
+        To(target);
+        Frame();
+        if (!held || (i >= 3 && (At(*held) - last).Length() < 0.01f)) break;
+        last = At(*held);
+    }
+    Up(target);
+    Frame();
+}
+
+Vec2 Walker::UiPoint(const std::string& path) { return ui::RectTransform::ScreenRectOf(Need(path)).Center(); }
+
+void Walker::Click(const std::string& path) {
+    Frame();  // a scene just loaded takes presses only once its first frame has started it
+    Until([&] { Object* o = _scene->Find(path); return o && o->ActiveInHierarchy() && UiTakesInput(); }, kStepTimeout,
+          path + " showing and taking presses");
+    Event(InputEvent::Kind::Move, UiPoint(path));
+    Frame();
+    Event(InputEvent::Kind::Down, UiPoint(path));
+    Steps(3);
+    Event(InputEvent::Kind::Up, UiPoint(path));
+    Frame();
+    // The finger leaves the button, as it does off a touch screen.
+    Event(InputEvent::Kind::Move, {-100, -100});
+    Steps(8);
+}
+
+void Walker::DragUi(const std::string& from, const std::string& to) {
+    Event(InputEvent::Kind::Move, UiPoint(from));
+    Frame();
+    Event(InputEvent::Kind::Down, UiPoint(from));
+    Steps(4);
+    for (int i = 1; i <= 20; ++i) {
+        const float t = static_cast<float>(i) / 20;
+        Event(InputEvent::Kind::Move, UiPoint(from) + (UiPoint(to) - UiPoint(from)) * t);
+        Frame();
+    }
+    Steps(4);
+    Event(InputEvent::Kind::Up, UiPoint(to));
+    Steps(10);
+}
+
+// ---------------------------------------------------------------- what the screen shows
+
+Quibo& Walker::Creature() const {
+    Quibo* q = _scene->FindObjectOfType<Quibo>();
+    if (!q) throw WalkFailure("there is no creature in " + _scene->Name());
+    return *q;
+}
+
+Vec2 Walker::Body() const { return At(Creature().GetObject()); }
+
+std::vector<Leg*> Walker::Legs() const {
+    std::vector<Leg*> legs;
+    for (int i = 0; i < kLegCount; ++i)
+        if (Leg* leg = Creature().GetLeg(i); leg && leg->legPoint && leg->GetObject().ActiveInHierarchy()) legs.push_back(leg);
+    return legs;
+}
+
+Object* Walker::AntennaPoint() const {
+    std::vector<Antenna*> antennae;
+    _scene->FindObjectsOfType(antennae);
+    for (Antenna* a : antennae)
+        if (a->GetObject().ActiveInHierarchy())
+            if (Collider2D* c = a->ControlCollider(); c && c->GetObject().ActiveInHierarchy()) return &c->GetObject();
+    return nullptr;
+}
+
+bool Walker::Fallen() const {
+    ContactPoint2D touching[4];
+    const auto* head = Creature().GetObject().GetComponent<CircleCollider2D>();
+    const float lean = std::fabs(std::remainder(Creature().GetTransform().Rotation(), 360.0f));
+    return lean > kFallenLean || (head && head->GetContacts(touching, 4) > 0);
+}
+
+bool Walker::ControlOn() const {
+    PlayerInput* input = _scene->FindObjectOfType<PlayerInput>();
+    return input && input->isActive;
+}
+
+bool Walker::UiTakesInput() const {
+    ui::EventSystem* events = ui::EventSystem::Current();
+    return events && events->Enabled();
+}
+
+Object& Walker::Need(const std::string& path) const {
+    Object* o = _scene->Find(path);
+    if (!o) throw WalkFailure("there is no " + path + " in " + _scene->Name());
+    return *o;
+}
+
+// {"object": PATH, "component": TYPE, "field": NAME} → the value, as the state dump shows it;
+// {"object": PATH, "active": ...} reads the object's activation; {"save": FIELD} the live save
+// record's field; {"scene": ...} the scene's name.
+Json Walker::Read(const Json& what) const {
+    if (what.contains("scene")) return _scene->Name();
+    if (what.contains("save")) return SaveJson(false).value(what["save"].get<std::string>(), Json());
+    Object* o = _scene->Find(what.at("object").get<std::string>());
+    // A destroyed object counts as missing, and a missing one as not showing.
+    if (!o) return what.contains("active") ? Json(false) : Json();
+    if (what.contains("active")) return o->ActiveInHierarchy();
+    const Json dump = StateDump::CaptureObject(*o);
+    if (!what.contains("component")) return dump;
+    for (const Json& c : dump["components"])
+        if (c.value("type", "") == what["component"].get<std::string>())
+            return what.contains("field") ? c.value(what["field"].get<std::string>(), Json()) : c;
+    return nullptr;
+}
+
+bool Walker::Holds(const Json& condition) const {
+    if (condition.contains("scene")) return _scene->Name() == condition["scene"].get<std::string>();
+    const Json value = Read(condition);
+    if (condition.contains("active")) return value == condition["active"];
+    if (condition.contains("atLeast")) return value.is_number() && value.get<double>() >= condition["atLeast"].get<double>();
+    return Matches(value, condition.at("equals"));
+}
+
+// ---------------------------------------------------------------- the steps
+
+void Walker::Play(const std::string& scene, const Json& steps, const Json& routes) {
+    _scene = SceneManager::LoadNow(scene);
+    _sceneFrames = 0;
+    Pointer::BeginFrame();
+    Step(Json{{"do", "route"}, {"steps", steps}}, routes);
+}
+
+void Walker::Step(const Json& step, const Json& routes) {
+    const std::string what = step.at("do").get<std::string>();
+    const int timeout = step.value("timeout", kStepTimeout);
+    if (_o.verbose) std::printf("walk: frame %ld: %s\n", _frame, Describe(step).c_str());
+    try {
+        if (what == "route") {
+            const Json& steps = step.contains("steps") ? step["steps"] : routes.at(step.at("name").get<std::string>());
+            for (const Json& s : steps) Step(s, routes);
+        } else if (what == "wait") {
+            Steps(step.value("frames", 50));
+        } else if (what == "click") {
+            Click(step.at("ui").get<std::string>());
+        } else if (what == "scene") {
+            // A scene has arrived when its fade-in is over: its buttons or its creature take input.
+            const std::string name = step.at("name").get<std::string>();
+            Until([&] { return _scene->Name() == name && _sceneFrames > 0 && (UiTakesInput() || ControlOn()); }, timeout, "the scene " + name);
+        } else if (what == "control") {
+            Until([&] { return _sceneFrames > 0 && ControlOn(); }, timeout, "control of the creature");
+        } else if (what == "walk-to") {
+            WalkTo(step.at("x").get<float>(), step.value("tolerance", 0.3f), timeout);
+        } else if (what == "climb") {
+            Climb(step.at("wallX").get<float>(), step.at("toY").get<float>(), timeout);
+        } else if (what == "fly") {
+            Fly(Point(step.at("to")), timeout);
+        } else if (what == "fit") {
+            Fit(step.at("slot").get<std::string>());
+        } else if (what == "aim") {
+            Aim(step.value("item", "Gun"), Point(step.at("at")), step.value("until", Json()), timeout);
+        } else if (what == "hold") {
+            HoldLeg(step.at("item").get<std::string>(), Point(step.at("at")), step.value("until", Json()), timeout);
+        } else if (what == "until") {
+            Until([&] { return Holds(step.at("that")); }, timeout, Describe(step.at("that")));
+        } else if (what == "expect") {
+            if (!Holds(step.at("that"))) throw WalkFailure("expected " + Describe(step.at("that")) + ", saw " + Read(step.at("that")).dump());
+        } else if (what == "expect-save") {
+            ExpectSave(step.at("fields"));
+        } else if (what == "remember") {
+            _remembered = WorldDigest();
+        } else if (what == "as-remembered") {
+            const Json now = WorldDigest();
+            for (auto it = _remembered.begin(); it != _remembered.end(); ++it)
+                if (!now.contains(it.key()) || !Matches(now[it.key()], it.value()))
+                    throw WalkFailure("after the reload " + it.key() + " is " + (now.contains(it.key()) ? now[it.key()].dump() : "missing") +
+                                      ", it was " + it.value().dump());
+        } else if (what == "stand") {
+            StandUp(step.value("toward", 1.0f));
+        } else {
+            throw WalkFailure("unknown step \"" + what + "\"");
+        }
+    } catch (const WalkFailure& e) {
+        if (what == "route") throw;
+        throw WalkFailure(Describe(step) + " at frame " + std::to_string(_frame) + ": " + e.what());
+    }
+}
+
+void Walker::StandUp(float direction) {
+    // A sitting or fallen creature is picked up by its front foot (toward where it is going) and
+    // set down on its feet again, as the feel tool's people do. One try: the next stride looks
+    // again and tries again from wherever it lies then.
+    if (!Fallen()) return;
+    std::vector<Leg*> legs = Legs();
+    if (legs.empty()) {
+        Steps(20);
+        return;
+    }
+    if (legs.size() > 2) legs.resize(2);
+    auto along = [&](Leg* leg) { return At(*leg->legPoint).x * direction; };
+    Leg& front = **std::max_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return along(a) < along(b); });
+    const Vec2 f = At(*front.legPoint);
+    Drag(*front.legPoint, f + Vec2{0.2f * direction, 1.2f}, f + Vec2{0.4f * direction, 0.6f}, kMove, 10);
+    Steps(15);
+}
+
+void Walker::Stride(float direction) {
+    std::vector<Leg*> legs = Legs();
+    if (legs.empty()) throw WalkFailure("the creature has no leg to walk with");
+    // Two feet walk, the first pair fitted; the others follow (with six feet each stride, the
+    // rearmost lifted past the foremost, trips the creature over its own legs).
+    if (legs.size() > 2) legs.resize(2);
+    if (Fallen()) {
+        StandUp(direction);
+        return;
+    }
+    // The foot furthest behind is lifted and set down past the one furthest ahead.
+    auto along = [&](Leg* leg) { return At(*leg->legPoint).x * direction; };
+    Leg* rear = *std::min_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return along(a) < along(b); });
+    Leg* front = *std::max_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return along(a) < along(b); });
+    const Vec2 foot = At(*rear->legPoint);
+    Vec2 ahead = At(*front->legPoint);
+    if (rear == front) ahead = Body() + Vec2{0, -0.5f};  // one leg: it reaches ahead of the body
+    const Gait& gait = kGaits[_gait % std::size(kGaits)];
+    Drag(*rear->legPoint, foot + Vec2{0.3f * direction, gait.lift}, Vec2{ahead.x + gait.reach * direction, ahead.y}, kMove, 40);
+    Steps(8);
+}
+
+void Walker::WalkTo(float x, float tolerance, int timeout) {
+    const long until = _frame + timeout;
+    float nearest = std::fabs(Body().x - x);
+    int stuck = 0;
+    while (std::fabs(Body().x - x) > tolerance) {
+        if (_frame > until)
+            throw WalkFailure("still at x " + std::to_string(Body().x) + ", y " + std::to_string(Body().y) + " after " +
+                              std::to_string(timeout) + " frames");
+        if (!ControlOn()) {
+            Frame();  // something holds the creature (a gate's scan, a growing leg): wait it out
+            continue;
+        }
+        if (std::fabs(Body().x - x) < nearest - 0.3f) {
+            nearest = std::fabs(Body().x - x);
+            stuck = 0;
+        } else if (++stuck >= kStuckStrides) {
+            ++_gait;
+            stuck = 0;
+            nearest = std::fabs(Body().x - x);
+        }
+        Stride(x > Body().x ? 1.0f : -1.0f);
+    }
+}
+
+void Walker::Climb(float wallX, float toY, int timeout) {
+    // Glued feet up a wall's face: the lower foot is led past the higher one, close to the wall.
+    const long until = _frame + timeout;
+    const float side = wallX > Body().x ? 1.0f : -1.0f;
+    while (Body().y < toY) {
+        if (_frame > until) throw WalkFailure("climbed only to y " + std::to_string(Body().y));
+        std::vector<Leg*> legs = Legs();
+        if (legs.empty()) throw WalkFailure("the creature has no leg to climb with");
+        auto height = [](Leg* leg) { return At(*leg->legPoint).y; };
+        Leg* low = *std::min_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return height(a) < height(b); });
+        Leg* high = *std::max_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return height(a) < height(b); });
+        const Vec2 foot = At(*low->legPoint);
+        const Vec2 target{wallX - 0.05f * side, height(high) + 1.2f};
+        Drag(*low->legPoint, Vec2{wallX - 0.5f * side, (foot.y + target.y) / 2}, target, 12, 40);
+        Steps(25);
+    }
+}
+
+void Walker::Fly(Vec2 to, int timeout) {
+    const long until = _frame + timeout;
+    while ((Body() - to).Length() > 0.6f) {
+        if (_frame > until) throw WalkFailure("flew only to " + std::to_string(Body().x) + ", " + std::to_string(Body().y));
+        Object* antenna = AntennaPoint();
+        if (!antenna) throw WalkFailure("the creature has no antenna to fly with");
+        // The antenna is pulled toward a point a little beyond the goal, and let go to land and
+        // refill when its energy is out (the drag control lets go by itself then).
+        Ref<Object> held(antenna);
+        Down(At(*antenna));
+        Frame();
+        for (int i = 0; i < 250 && held && (Body() - to).Length() > 0.6f; ++i) {
+            const Vec2 aim = to + Vec2{0, 1.0f};
+            To(At(*held) + (aim - Body()) * 0.5f);
+            Frame();
+        }
+        Up(held ? At(*held) : to);
+        Steps(30);
+        if (Fallen()) StandUp(1);
+    }
+}
+
+void Walker::Fit(const std::string& slot) {
+    // The bag button slides over to the picker the creature touches; it is pressed there.
+    Until([&] { return Creature().CurrentItemPicker() != nullptr; }, kStepTimeout, "a picker within reach");
+    Steps(40);
+    const std::string grid = "BagHUD/Canvas/Panel/";
+    Click("BagHUD/Canvas/BagButton");
+    DragUi(grid + "Temp/Holder/Grid", grid + slot + "/Holder/Grid");
+    Click("BagHUD/Canvas/BagButton");
+    Until([&] { return ControlOn(); }, kStepTimeout, "control back after the bag");
+    Steps(20);
+}
+
+Leg& Walker::LegWith(const std::string& item) const {
+    ItemType type{};
+    if (!ItemTypeFromName(item, type)) throw WalkFailure("no item called " + item);
+    for (Leg* leg : Legs())
+        if (leg->CurrentItemType() == type) return *leg;
+    throw WalkFailure("no leg carries " + item);
+}
+
+void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeout) {
+    // The carrying leg is held up toward the point, so that its item faces it, while the
+    // condition does not hold yet; released and grabbed again every second, as a hand tires.
+    const long end = _frame + timeout;
+    while (until.is_null() ? _frame < end : !Holds(until)) {
+        if (_frame > end) throw WalkFailure(Describe(until) + " not reached by aiming at " + Json{at.x, at.y}.dump());
+        if (Fallen()) StandUp(1);
+        Leg& leg = LegWith(item);
+        Ref<Object> held(&*leg.legPoint);
+        Down(At(*held));
+        Frame();
+        for (int i = 0; i < 50 && held && (until.is_null() || !Holds(until)); ++i) {
+            const Vec2 toward = at - Body();
+            const float length = std::max(toward.Length(), 0.001f);
+            To(Body() + toward * (1.2f / length));
+            Frame();
+        }
+        Up(held ? At(*held) : at);
+        Steps(10);
+    }
+}
+
+void Walker::HoldLeg(const std::string& item, Vec2 at, const Json& until, int timeout) {
+    // The carrying foot is led to the point and kept there (a torch to the vines).
+    const long end = _frame + timeout;
+    while (until.is_null() ? _frame < end : !Holds(until)) {
+        if (_frame > end) throw WalkFailure(Describe(until) + " not reached holding " + item + " at " + Json{at.x, at.y}.dump());
+        if (!ControlOn()) {
+            Frame();
+            continue;
+        }
+        Leg& leg = LegWith(item);
+        const Vec2 foot = At(*leg.legPoint);
+        Drag(*leg.legPoint, (foot + at) * 0.5f + Vec2{0, 0.3f}, at, kMove, 60);
+        Steps(5);
+    }
+}
+
+Json Walker::SaveJson(bool fromSlot) const {
+    if (fromSlot) {
+        std::optional<SaveData> data = SaveSystem::LoadPlayer(0, "");
+        if (!data) throw WalkFailure("the save slot cannot be read");
+        return Json::parse(SaveDataJson::ToJson(*data));
+    }
+    SaveManager* manager = SaveManager::GetSaveManager();
+    if (!manager) throw WalkFailure("there is no save manager in " + _scene->Name());
+    return Json::parse(SaveDataJson::ToJson(manager->GetSaveData()));
+}
+
+void Walker::ExpectSave(const Json& fields) {
+    const Json saved = SaveJson(true);
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        if (!saved.contains(it.key()) || !Matches(saved[it.key()], it.value()))
+            throw WalkFailure("the slot has " + it.key() + " = " + (saved.contains(it.key()) ? saved[it.key()].dump() : "nothing") +
+                              ", not " + it.value().dump());
+}
+
+// What a player coming back expects to find as they left it at the flag: the creature's parts
+// and items, every picker, vine group, target and stone, and the map's fog and marks.
+Json Walker::WorldDigest() const {
+    Json digest;
+    Quibo& q = Creature();
+    for (int slot = 0; slot < kBodyTypeCount; ++slot) {
+        BodyBase* body = q.GetBody(static_cast<BodyType>(slot));
+        digest[std::string("creature.") + BodyTypeName(static_cast<BodyType>(slot))] = body ? ItemTypeName(body->CurrentItemType()) : "missing";
+    }
+    digest["creature.wings"] = q.WingState();
+    digest["creature.shells"] = q.ShellCount();
+    static const char* kWorldTypes[] = {"ItemPicker", "VineGroup", "Target", "Stone"};
+    _scene->ForEachObject([&](Object& o) {
+        for (const auto& c : o.Components()) {
+            const std::string type = c->TypeName();
+            if (std::find(std::begin(kWorldTypes), std::end(kWorldTypes), type) == std::end(kWorldTypes)) continue;
+            const Vec2 p = At(o);
+            digest[o.Path()] = Json{{"active", o.ActiveInHierarchy()}, {"x", std::round(p.x * 10) / 10}, {"y", std::round(p.y * 10) / 10}};
+        }
+    });
+    const Json save = SaveJson(false);
+    for (const char* field : {"mapMask", "markMask", "targetStates", "vineGroupStates", "stoneStates", "itemPickerStates", "unlockedHints"})
+        if (save.contains(field)) digest[std::string("save.") + field] = save[field];
+    return digest;
+}
+
+}  // namespace quibo
