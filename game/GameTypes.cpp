@@ -46,6 +46,7 @@
 #include "game/world/QuiboChecker.h"
 #include "game/world/SimpleWaterSurface.h"
 #include "game/world/HintBoard.h"
+#include "game/world/EventVolume.h"
 #include "game/world/InputActiveVolume.h"
 #include "game/world/MusicArea.h"
 #include "game/world/ObjectPool.h"
@@ -104,6 +105,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<SaveFlag>("SaveFlag");
     TypeRegistry::Register<FirstBrokenVolume>("FirstBrokenVolume");
     TypeRegistry::Register<MusicArea>("MusicArea");
+    TypeRegistry::Register<EventVolume>("EventVolume");
     TypeRegistry::Register<InputActiveVolume>("InputActiveVolume");
     TypeRegistry::Register<HintBoard>("HintBoard");
     TypeRegistry::Register<SpecialEventRecorder>("SpecialEventRecorder");

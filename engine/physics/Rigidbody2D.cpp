@@ -73,6 +73,7 @@ void Rigidbody2D::Reflect(TypeBuilder<Rigidbody2D>& t) {
         .Property("Rotation", &Rigidbody2D::Rotation)
         .Property("Mass", &Rigidbody2D::Mass)
         .Property("IsSleeping", &Rigidbody2D::IsSleeping)
+        .Operation("SetKinematic", &Rigidbody2D::SetKinematic)
         .Operation("WakeUp", &Rigidbody2D::WakeUp)
         .Operation("Sleep", &Rigidbody2D::Sleep);
 }
@@ -190,6 +191,13 @@ Vec2 Rigidbody2D::GetPointVelocity(Vec2 worldPoint) const {
 int Rigidbody2D::GetContacts(ContactPoint2D* buffer, int capacity) const {
     if (!_b2 || !buffer || capacity <= 0) return 0;
     return _world->ContactsOf(nullptr, this, nullptr, buffer, capacity);
+}
+
+void Rigidbody2D::SetKinematic(bool kinematic) {
+    if (bodyType == RigidbodyType2D::Static) return;
+    bodyType = kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic;
+    if (_b2) Prepare();
+    WakeUp();
 }
 
 void Rigidbody2D::WakeUp() {

@@ -99,6 +99,9 @@ public:
 
     bool IsKinematic() const { return bodyType == RigidbodyType2D::Kinematic; }
     bool IsDynamic() const { return bodyType == RigidbodyType2D::Dynamic; }
+    /// Kinematic or dynamic (bindable: a scripted event lets a held body fall). A static body
+    /// is left alone.
+    void SetKinematic(bool kinematic);
 
     /// Linear velocity in units/s.
     Vec2 Velocity() const;

@@ -103,6 +103,9 @@ void SpecialEventRecorder::Reflect(TypeBuilder<SpecialEventRecorder>& t) {
         .Operation("SetRock1Dropped", &SpecialEventRecorder::SetRock1Dropped)
         .Operation("SetRockGroupDropped", &SpecialEventRecorder::SetRockGroupDropped)
         .Operation("SetTailDropped", &SpecialEventRecorder::SetTailDropped)
+        // After the pickers: a dropped object may carry one (the tail on its branch), and a
+        // picker's start puts it back at its saved place, which is where it hung before the drop.
+        .ExecutionOrder(10)
         .Checked([](const SpecialEventRecorder& r, const Scene&, LoadContext& ctx) {
             const size_t n = r.rockGroupRocks.size();
             if (r.rockGroupPos.size() != n)
