@@ -3,6 +3,7 @@
 // room under test, the real pointer and drag control, 0.02 s frames.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,26 @@ struct WorkshopTest : ::testing::Test {
         return w;
     }
     std::vector<std::unique_ptr<ClipStarts>> _watches;
+    /// A person walking the creature `dir` (+1 right, -1 left) by its first two legs until
+    /// `arrived` holds or `maxStrides` run out: the rear foot is lifted and put down past the front
+    /// one, and a creature that has sat down is picked up by its front foot. Closed-loop, so it
+    /// holds for any stride the creature's templates give. Returns whether it arrived.
+    bool Walk(int dir, const std::function<bool()>& arrived, int maxStrides = 16) {
+        for (int stride = 0; stride < maxStrides; ++stride) {
+            if (arrived()) return true;
+            const float d = static_cast<float>(dir);
+            const int rear = d * (s.At(s.Foot(0)).x - s.At(s.Foot(1)).x) < 0 ? 0 : 1;
+            const Vec2 foot = s.At(s.Foot(rear));
+            const Vec2 front = s.At(s.Foot(1 - rear));
+            if (s.HeadDown())
+                s.Drag(s.Foot(1 - rear), front + Vec2{0.2f * d, 1.2f}, front + Vec2{0.4f * d, 0.6f}, 10, 10);
+            else
+                s.Drag(s.Foot(rear), foot + Vec2{0.3f * d, 0.5f}, Vec2{front.x + 0.5f * d, front.y}, 10, 40);
+            for (int i = 0; i < 8 && !arrived(); ++i) s.Frame();
+        }
+        return arrived();
+    }
+    float BodyX() const { return s.Body().x; }
     void StepSeconds(float seconds) { s.Steps(static_cast<int>(seconds / PlaygroundSession::kStep + 0.5f)); }
     /// A bullet from the scene's pool at `at`, flying with `velocity`, as a gun lets one go.
     void ShootBulletAt(Vec2 at, float rotation = 0) {
