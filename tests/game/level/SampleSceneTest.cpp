@@ -18,6 +18,7 @@
 #include "game/items/ItemPicker.h"
 #include "game/persistence/SaveManager.h"
 #include "game/vocabulary/BodyType.h"
+#include "game/vocabulary/ItemType.h"
 #include "game/world/ForestDoor.h"
 #include "game/world/HintBoard.h"
 #include "game/world/SaveFlag.h"
@@ -98,6 +99,14 @@ TEST_F(SampleScene, LoadsWithoutAWarningAndEveryIdHasItsOwnEntryInTheNewGameReco
         EXPECT_NEAR((*d.itemPickerPositionsX)[p->id], at.x, 0.01f) << p->GetObject().Path();
         EXPECT_NEAR((*d.itemPickerPositionsY)[p->id], at.y, 0.01f) << p->GetObject().Path();
     }
+
+    // Two body pickers: the one that grows the chest must be named "Chest" (any other grows the
+    // tail), so the level offers each part once.
+    int chests = 0, tails = 0;
+    for (const ItemPicker* p : pickers)
+        if (p->itemType == ItemType::Body) ++(p->GetObject().Name() == "Chest" ? chests : tails);
+    EXPECT_EQ(chests, 1);
+    EXPECT_EQ(tails, 1);
 
     // Flags: unique, and none counts as already touched in a new game (its first touch must
     // move the respawn point there).
