@@ -98,3 +98,43 @@ TEST_F(LevelArtLook, TheLightIsWarmerAtTheEndThanAtTheStart) {
 
 }  // namespace
 }  // namespace quibo
+
+namespace quibo {
+namespace {
+
+// The level itself, section by section, as a player passing through sees it: drawn without a
+// warning, and written to build/scenario-out/level-section-*.png to look at.
+TEST(LevelSections, EverySectionIsDrawnWithoutAWarning) {
+    TemporaryDataDir data{"quibo-level-sections"};
+    LogCapture log;
+    PlaygroundSession session{960, 540};
+    ASSERT_TRUE(session.Load({}, "scenes/SampleScene.json"));
+    testing::HeadlessView view;
+    ASSERT_TRUE(view.IsOpen());
+    Camera* camera = Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    if (auto* follow = camera->GetComponent<CameraFollow>()) follow->SetEnabled(false);
+    const std::filesystem::path dir = std::filesystem::path(QUIBO_BUILD_DIR) / "scenario-out";
+    std::filesystem::create_directories(dir);
+    struct Shot {
+        const char* name;
+        Vec2 at;
+    } shots[] = {
+        {"00-canopy", {10, 3}},    {"01-gate", {28, 2}},     {"02-break", {28, -5}},  {"03-tunnel", {39, -5.5f}},
+        {"04-mossy", {59, -1.5f}}, {"05-ember", {82, -1}},   {"06-stone", {102, -1}}, {"06b-nook", {106, -5}},
+        {"07-gallery", {124, -4}}, {"07b-doors", {142, -4}}, {"08-lake", {167, -4}},  {"09-legs", {200, -4}},
+        {"10-sky", {225, 0}},      {"11-thinker", {250, 7}},
+    };
+    for (int i = 0; i < 50; ++i) session.Frame();  // past the scene's fade-in
+    for (const Shot& s : shots) {
+        camera->GetTransform().SetPosition(Vec3{s.at.x, s.at.y, camera->GetTransform().Position().z});
+        session.Frame();
+        session.Frame();
+        view.Save((dir / (std::string("level-section-") + s.name + ".png")).string());
+    }
+    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0);
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace quibo
