@@ -282,9 +282,6 @@ add({"name": "TailHolder", "position": [TAIL_UP[0], TAIL_UP[1], 0], "components"
     "children": [picker("TailPicker", "Body", TAIL_UP[0], TAIL_UP[1], sprite="quibo_tail", local=(0, 0))]})
 target("Target0", 123, G7 + 2.6, 1, [{"target": "TailHolder", "type": "AnimationEventHelper", "op": "Play"}],
        [[0, 0.4], [0, 1.5], [2.5, 1.5], [2.5, 0.55]])
-target("Target1", 129, G7 + 2.0, 3, [{"target": "Door0", "type": "ForestDoor", "op": "Open"}],
-       [[0, 0.4], [0, 2.2], [2.5, 2.2], [2.5, 2.0]])
-prefab("prefabs/World/Door.json", "Door0", (131.5, G7))
 prefab("prefabs/World/ShotSwitch.json", "ShotSwitch", (134, G7), [
     ov("ForestButton", {"bindingDoor": "Door1", "electricBackSpeed": 0.35}),
     ov("LineRenderer", {"positions": [[134, G7 + 0.7, 0], [134, G7 + 0.15, 0], [137, G7 + 0.15, 0], [137, G7 + 0.8, 0]]}, "Wire")])
@@ -296,7 +293,7 @@ prefab("prefabs/World/Door.json", "Door2", (144, G7))
 gate("BodyGate", 148.5, G7, 0)
 rect("BodyGateLintel", 147.8, G7 + 2.2, 149.2, G7 + 4.51)
 
-# Past the gate a third target drops the single rock off its shelf as a step up the ledge.
+# Past the gate the wired target drops the single rock off its shelf as a step up the ledge.
 ROCK1_UP = (150.9, G7 + 4.0)
 ROCK1_DOWN = (150.9, G7 + 0.63)
 add({"name": "Rock1", "layer": "Ground", "position": [ROCK1_UP[0], ROCK1_UP[1], 0], "scale": [1.1, 1.7], "components": [
@@ -306,8 +303,10 @@ add({"name": "Rock1", "layer": "Ground", "position": [ROCK1_UP[0], ROCK1_UP[1], 
     {"type": "AnimationPlayer", "clips": ["anim/Level/Rock1Drop.json"], "defaultClip": "Rock1Drop", "playAutomatically": False},
     {"type": "AnimationEventHelper", "triggerEvent": [
         {"target": "SpecialEventRecorder", "type": "SpecialEventRecorder", "op": "SetRock1Dropped"}]}]})
-target("Target2", 150.3, G7 + 2.2, 1, [{"target": "Rock1", "type": "AnimationEventHelper", "op": "Play"}],
-       [[0, 0.4], [0, 1.1], [0.6, 1.1]])
+# A target's door would stand shut again after a reload (the broken target is gone, doors keep no
+# state), so the wired target drops a rock, which the recorder puts back where it fell.
+target("Target1", 149.9, G7 + 2.6, 3, [{"target": "Rock1", "type": "AnimationEventHelper", "op": "Play"}],
+       [[0, 0.4], [0, 1.2], [1.0, 1.2], [1.0, 0.8]])
 
 # ---- 8 Wing lake (x 152-190) ----
 LEDGE = G7 + 2.5        # the launching ledge over the lake

@@ -192,5 +192,61 @@ TEST_F(SampleScene, TheScanningGateDropsTheWholeCreatureToItsFirstBreakAndContro
     EXPECT_NE(q.GetBody(BodyType::R1), nullptr);
 }
 
+
+// The level's scripted happenings, fired as play fires them (the targets break, both vines of the
+// set burn), land where the level wants them and are found there after a save and a reload: the
+// tail on the gallery floor, the rock as a step at the wall, the rock group as a bridge in the pit.
+TEST_F(SampleScene, TheDropsLandWhereTheyAreNeededAndAreFoundThereAfterAReload) {
+    ASSERT_TRUE(s.Load([](nlohmann::json& d) {
+        d["isNewlyQuibo"] = false;
+        d["firstHasBeenBroken"] = true;
+        d["playerPositionX"] = 116;
+        d["playerPositionY"] = -8 + 1.35;
+    }, kLevel));
+    s.Steps(5);
+    // One hit breaks the lone target; the wired one takes three.
+    Named("Target0").GetComponent<Target>()->BreakTarget();
+    for (int hit = 0; hit < 3; ++hit) {
+        Named("Target1").GetComponent<Target>()->BreakTarget();
+        s.Steps(10);
+    }
+    for (const char* v : {"Vines1", "Vines2"}) {
+        Object& vines = Named(v);
+        vines.GetComponent<VineGroup>()->BurnVine(PlaygroundSession::At(vines) + Vec2{0, -2.2f});
+    }
+    s.Steps(900);  // wires run back, vines burn out, things fall
+    EXPECT_TRUE(Live().isTailDropped);
+    EXPECT_TRUE(Live().isRock1Dropped);
+    EXPECT_TRUE(Live().isRockGroupDropped);
+
+    struct Place {
+        const char* path;
+        Vec2 at;
+    };
+    // The tail picker on the floor below its branch; the rock a step at the foot of the 2.5 wall;
+    // the group's three rocks side by side in the pit, their tops level with the floor.
+    const Place places[] = {{"TailHolder/TailPicker", {125.5f, -8}}, {"Rock1", {150.9f, -7.37f}},
+                            {"RockGroup/Rock0", {91.7f, -4.75f}}, {"RockGroup/Rock1", {92.6f, -4.75f}},
+                            {"RockGroup/Rock2", {93.5f, -4.75f}}};
+    auto expectInPlace = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const Place& p : places) {
+            const Vec2 at = PlaygroundSession::At(Named(p.path));
+            EXPECT_NEAR(at.x, p.at.x, 0.15f) << p.path;
+            EXPECT_NEAR(at.y, p.at.y, 0.15f) << p.path;
+        }
+    };
+    expectInPlace("as they fell");
+
+    SaveManager::GetSaveManager()->Save();
+    ASSERT_TRUE(s.Load({}, kLevel));
+    s.Steps(50);
+    expectInPlace("after a reload");
+    for (const char* gone : {"Target0", "Target1", "Vines1", "Vines2"}) {
+        const Object* o = s.GetScene().Find(gone);
+        EXPECT_TRUE(!o || o->IsDestroyPending()) << gone;
+    }
+}
+
 }  // namespace
 }  // namespace quibo
