@@ -127,25 +127,53 @@ namespace {
 bool IsBullet(const Object& o) { return o.CompareTag("Bullet"); }
 }  // namespace
 
-void SimpleWaterSurface::Splash(Collider2D& other, int soundId) {
+int SimpleWaterSurface::CountInWater(const Rigidbody2D* body, int change) {
+    BodyInWater* free = nullptr;
+    for (BodyInWater& entry : _inWater) {
+        if (entry.body == body && entry.colliders > 0) {
+            entry.colliders = std::max(0, entry.colliders + change);
+            if (entry.colliders == 0) entry.body = nullptr;
+            return entry.colliders;
+        }
+        if (!free && entry.colliders == 0) free = &entry;
+    }
+    if (change <= 0) return 0;  // its entry was never made (the table was full, or it came in at load)
+    if (!free) return 1;
+    *free = {body, 1};
+    return 1;
+}
+
+void SimpleWaterSurface::Splash(Collider2D& other, int soundId, bool silent) {
     const Object& o = other.GetObject();
+    const bool entering = soundId == SoundPlayer::intoWaterID;
+    const bool heavy = o.Layer() == _quiboBodyLayer || (o.Layer() == _obstacleLayer && o.CompareTag("Slippy"));
+    const Rigidbody2D* body = other.AttachedRigidbody();
+    if (heavy && body) {
+        const int inWater = CountInWater(body, entering ? +1 : -1);
+        if (entering ? inWater != 1 : inWater != 0) return;  // another of its colliders is in
+    }
+    if (silent) return;
     SoundPlayer* sound = SoundPlayer::GetSoundPlayer();
     if (!sound) return;
-    const bool heavy = o.Layer() == _quiboBodyLayer || (o.Layer() == _obstacleLayer && o.CompareTag("Slippy"));
+    int& count = entering ? _enterSplashes : _exitSplashes;
     if (heavy) {
         // The louder the splash, the heavier the body.
-        if (const Rigidbody2D* body = other.AttachedRigidbody()) sound->PlaySound(soundId, body->Mass());
+        if (body) {
+            sound->PlaySound(soundId, body->Mass());
+            ++count;
+        }
     } else if (IsBullet(o)) {
         sound->PlaySound(soundId, 0.1f);
+        ++count;
     }
 }
 
 void SimpleWaterSurface::OnTriggerEnter2D(Collider2D& other) {
-    if (Time().timeSinceLevelLoad <= kEnterGraceSeconds) return;
-    Splash(other, SoundPlayer::intoWaterID);
+    // Bodies placed in the water make no splash, but are known to be in it.
+    Splash(other, SoundPlayer::intoWaterID, Time().timeSinceLevelLoad <= kEnterGraceSeconds);
 }
 
-void SimpleWaterSurface::OnTriggerExit2D(Collider2D& other) { Splash(other, SoundPlayer::outOfWaterID); }
+void SimpleWaterSurface::OnTriggerExit2D(Collider2D& other) { Splash(other, SoundPlayer::outOfWaterID, false); }
 
 void SimpleWaterSurface::OnTriggerStay2D(Collider2D& other) {
     const Object& o = other.GetObject();

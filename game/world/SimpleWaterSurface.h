@@ -9,6 +9,7 @@
 // so still water costs nothing per frame.
 //
 // The object carries a line renderer (the surface line) and a trigger area covering the water.
+#include <array>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -20,6 +21,7 @@
 namespace quibo {
 
 class LineRenderer;
+class Rigidbody2D;
 
 class SimpleWaterSurface : public Component {
 public:
@@ -60,6 +62,9 @@ public:
     bool IsSleeping() const { return _isSleeping; }
     /// Frames in which the surface simulated and redrew (a sleeping one adds none).
     int SimulatedFrames() const { return _simulatedFrames; }
+    /// Splashes played so far for bodies going in and coming out.
+    int EnterSplashes() const { return _enterSplashes; }
+    int ExitSplashes() const { return _exitSplashes; }
     /// Rest position of sample `index`, world.
     Vec2 RestPosition(int index) const;
     Vec2 Normal() const { return GetPerpendicularDirection(); }
@@ -79,7 +84,11 @@ private:
     void PropagateWaves();
     void UpdateLineRenderer();
     Vec2 GetPerpendicularDirection() const;
-    void Splash(Collider2D& other, int soundId);
+    void Splash(Collider2D& other, int soundId, bool silent);
+    /// Counts `body`'s heavy colliders in the water up (+1) or down (-1); returns how many are
+    /// in now. A body that carries two (the creature's solid head and its wider sensing area)
+    /// enters once, when the first goes in, and leaves once, when the last comes out.
+    int CountInWater(const Rigidbody2D* body, int change);
 
     std::vector<WaterPoint> _waterPoints;
     // Scratch for a smoothing pass, kept between frames so an awake surface allocates nothing.
@@ -88,6 +97,15 @@ private:
     int _pointCount = 0;
     bool _isSleeping = true;
     int _simulatedFrames = 0;
+    int _enterSplashes = 0;
+    int _exitSplashes = 0;
+    struct BodyInWater {
+        const Rigidbody2D* body = nullptr;
+        int colliders = 0;
+    };
+    // A pool holds a few bodies at a time; a fixed table keeps the contact callbacks free of
+    // allocation. Should it ever fill, further bodies simply splash per collider.
+    std::array<BodyInWater, 16> _inWater{};
     int _quiboBodyLayer = -1;
     int _legLayer = -1;
     int _obstacleLayer = -1;

@@ -157,6 +157,31 @@ TEST_F(WaterTest, AFallingStoneSplashesOnceMakesAWaveThatSpreadsDiesDownAndTheSu
     EXPECT_EQ(starts[SoundPlayer::intoWaterID], 1);
 }
 
+TEST_F(WaterTest, ABodyWithASolidAndASensingColliderSplashesOnceGoingInAndOnceComingOut) {
+    AddPool();
+    Step(10);
+    // As the creature's head: a solid circle and a wider sensing area on one body.
+    Rigidbody2D& head = AddStone({0, 1.0f});
+    head.GetObject().SetLayer(Layers::NameToLayer("QuiboBody"));
+    Object& area = scene.CreateObject("TriggerArea");
+    area.SetLayer(Layers::NameToLayer("QuiboBody"));
+    area.GetTransform().SetParent(&head.GetTransform(), false);
+    auto* sensing = area.AddComponent<CircleCollider2D>();
+    sensing->radius = 0.35f;
+    sensing->isTrigger = true;
+    Step(40);
+    EXPECT_EQ(water->EnterSplashes(), 1);
+    head.gravityScale = 0;
+    head.SetPosition({0, 3});
+    head.SetVelocity({0, 0});
+    Step(2);
+    EXPECT_EQ(water->ExitSplashes(), 1);
+    // In again: its own colliders make one splash again.
+    head.SetPosition({0, -1.2f});
+    Step(2);
+    EXPECT_EQ(water->EnterSplashes(), 2);
+}
+
 TEST_F(WaterTest, ABodyInTheWaterAtLoadMakesWavesButNoSplashAndWavesStayQuietAtFirst) {
     AddPool();
     Rigidbody2D& stone = AddStone({0, -0.5f});

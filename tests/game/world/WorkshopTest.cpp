@@ -325,5 +325,25 @@ TEST_F(WorkshopTest, TheCreatureWadingIntoThePoolRipplesItsSurfaceWhichThenSettl
     EXPECT_TRUE(water->IsSleeping());
 }
 
+TEST_F(WorkshopTest, WadingThroughThePoolSplashesOnEachEntryAndExitRipplesAndTheSurfaceSleepsOnceLeft) {
+    Start(37.8f);
+    auto* water = Find<SimpleWaterSurface>("Pool");
+    ASSERT_NE(water, nullptr);
+    s.Steps(50);
+    ASSERT_TRUE(water->IsSleeping()) << "still water before the creature comes";
+    ASSERT_TRUE(Walk(+1, [&] { return BodyX() > 40.5f; })) << "into the pool, stopped at " << BodyX();
+    EXPECT_LT(s.Body().y, -1.3f) << "down in it";
+    EXPECT_GE(water->EnterSplashes(), 1) << "a splash going in";
+    EXPECT_GT(water->SimulatedFrames(), 0) << "the body and legs ripple the surface";
+    ASSERT_TRUE(Walk(+1, [&] { return BodyX() > 43.0f; })) << "out on the far side, stopped at " << BodyX();
+    StepSeconds(0.5f);
+    EXPECT_EQ(water->ExitSplashes(), water->EnterSplashes()) << "one splash each way for every time it went in";
+    StepSeconds(12);
+    ASSERT_TRUE(water->IsSleeping()) << "the surface settles";
+    const int settled = water->SimulatedFrames();
+    StepSeconds(1);
+    EXPECT_EQ(water->SimulatedFrames(), settled) << "and costs nothing asleep";
+}
+
 }  // namespace
 }  // namespace quibo::testing
