@@ -64,6 +64,9 @@ public:
     /// code clones into a live scene are checked where a scene file holds them; the code that
     /// clones them sets what it needs (a picker's id) after the clone.
     bool runChecks = false;
+    /// The file whose load runs the checks; a check of a prefab instance's component names it
+    /// rather than the prefab's own file, since the scene's overrides may have set the value.
+    std::string checkFile;
 
     Object& Build(const json& desc, Transform* parent, const std::string& file, Object* scopeRoot,
                   const std::string& parentPath, int depth) {
@@ -117,6 +120,7 @@ public:
         // Every object and reference exists now, overrides included: the values are final.
         for (auto& [component, ctx] : _checks) {
             ctx.objectPath = component->GetObject().Path();
+            if (!checkFile.empty()) ctx.file = checkFile;
             for (const auto& check : component->Type()->checks) {
                 LoadContext cctx = ctx;
                 cctx.field = component->Type()->name;
@@ -420,6 +424,7 @@ std::unique_ptr<Scene> SceneFile::Build(const json& data, const std::string& fil
     }
     Builder builder(*scene);
     builder.runChecks = true;
+    builder.checkFile = file;
     try {
         for (const auto& desc : data["objects"]) builder.Build(desc, nullptr, file, nullptr, "", 0);
         builder.Finish();

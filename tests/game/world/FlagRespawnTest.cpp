@@ -11,6 +11,7 @@
 
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/App.h"
 #include "game/creature/Quibo.h"
 #include "game/world/SaveFlag.h"
 #include "tests/support/PlaygroundSession.h"
@@ -18,7 +19,6 @@
 namespace quibo {
 namespace {
 
-namespace fs = std::filesystem;
 
 struct FlagAt {
     std::string name;
@@ -27,10 +27,9 @@ struct FlagAt {
 };
 
 std::vector<std::string> Scenes() {
+    // Hand-written scenes and those the build converts from level maps alike.
     std::vector<std::string> scenes;
-    for (const auto& entry : fs::directory_iterator(fs::path(AssetPaths::SourceRoot()) / "scenes"))
-        if (entry.path().extension() == ".json") scenes.push_back("scenes/" + entry.path().filename().string());
-    std::sort(scenes.begin(), scenes.end());
+    for (const std::string& name : App::SceneNames()) scenes.push_back("scenes/" + name + ".json");
     return scenes;
 }
 
