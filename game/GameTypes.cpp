@@ -22,6 +22,7 @@
 #include "game/items/Torch.h"
 #include "game/items/Wing.h"
 #include "game/persistence/SaveManager.h"
+#include "game/world/PathDebugDraw.h"
 #include "game/hud/Bag.h"
 #include "game/hud/ButtonBase.h"
 #include "game/hud/Credits.h"
@@ -72,6 +73,8 @@ void RegisterGameTypes() {
     // presentation
     TypeRegistry::Register<CameraFollow>("CameraFollow");
     CameraFollow::InstallDebugDraw();
+    LegController::InstallDebugDraw();
+    PathDebugDraw::Install();
     TypeRegistry::Register<SoundPlayer>("SoundPlayer");
     TypeRegistry::Register<LoopMusicPlayer>("LoopMusicPlayer");
     TypeRegistry::Register<FadeEffect>("FadeEffect");

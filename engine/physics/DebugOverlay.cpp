@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Component.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/FieldCodec.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Pointer.h"
@@ -119,7 +122,7 @@ void DrawPhysics(DebugCanvas& canvas, b2World& world) {
             if (!f->IsSensor() || !collider || collider == labelled) continue;
             labelled = collider;
             const Bounds2D b = collider->Bounds();
-            canvas.Label({b.Center().x, b.max.y}, collider->GetObject().Name(),
+            canvas.Label({b.Center().x, b.max.y}, DebugOverlay::TriggerLabel(collider->GetObject()),
                          DebugOverlay::LayerColor(collider->GetObject().Layer()));
         }
 
@@ -208,6 +211,23 @@ void DebugCanvas::Dot(Vec2 p, float pixels, Color color) {
     const float h = 0.5f * pixels * _pixel;
     const Vec2 points[4] = {p + Vec2{-h, -h}, p + Vec2{h, -h}, p + Vec2{h, h}, p + Vec2{-h, h}};
     _batch.DrawPolygon(points, color, {});
+}
+
+std::string DebugOverlay::TriggerLabel(const Object& object) {
+    // The game's ids (a picker's, a flag's, a hint board's page) are what a level designer
+    // matches against the save record, so they stand beside the name.
+    std::string label = object.Name();
+    SaveContext ctx;
+    for (const auto& c : object.Components()) {
+        const ComponentType* type = c->Type();
+        if (!type) continue;
+        for (const char* field : {"id", "page"})
+            if (const FieldInfo* f = type->FindField(field)) {
+                const nlohmann::json v = f->write(*c, ctx);
+                if (v.is_number_integer()) label += std::string(" ") + field + " " + std::to_string(v.get<long long>());
+            }
+    }
+    return label;
 }
 
 bool DebugOverlay::Enabled() { return g_enabled; }

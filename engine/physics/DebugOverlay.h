@@ -1,8 +1,9 @@
 #pragma once
 // A see-through drawing of the physics world over the scene, for building and checking levels:
-// every collider (solids filled, triggers outlined, both in their layer's colour), hinge
-// joints and their anchors, the contact points of touching solids and the pointer's world
-// point. Game code adds its own marks (the camera's clamp rectangle, say) through sources.
+// every collider (solids filled, triggers outlined, both in their layer's colour), trigger
+// volumes named with their game ids, hinge joints and their anchors, the contact points of
+// touching solids and the pointer's world point. Game code adds its own marks (the camera's
+// clamp rectangle, paths, the bound control point) through sources.
 //
 // Off by default. The render system draws it after the world and before the HUD, and only
 // while it is on, so it costs one test a frame when off.
@@ -16,6 +17,7 @@
 
 namespace quibo {
 
+class Object;
 class Scene;
 class SpriteBatch;
 
@@ -52,6 +54,10 @@ public:
     /// Adds (or, under the same key, replaces) a drawing of the game's own over the physics.
     using Source = std::function<void(Scene&, DebugCanvas&)>;
     static void SetSource(const std::string& key, Source source);
+
+    /// What a trigger volume is labelled: its object's name, then each integer "id" or "page"
+    /// field of its components ("Flag0 id 1").
+    static std::string TriggerLabel(const Object& object);
 
     /// The colour of a physics layer (0..31): far-apart hues so that neighbours differ.
     static Color LayerColor(int layer);

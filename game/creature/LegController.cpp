@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Pointer.h"
+#include "engine/physics/DebugOverlay.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -203,6 +204,23 @@ Routine LegController::LineFadeout(Ref<Object> point) {
         co_await NextFrame();
     }
     SetClip(1);
+}
+
+void LegController::InstallDebugDraw() {
+    DebugOverlay::SetSource("bound control point", [](Scene& scene, DebugCanvas& canvas) {
+        std::vector<LegController*> controls;
+        scene.FindObjectsOfType(controls);
+        for (const LegController* c : controls) {
+            // The same point the drag pulls toward the finger.
+            const Object* bound = nullptr;
+            if (const Leg* leg = c->BindingLeg()) bound = leg->legPoint.Get() ? leg->legPoint.Get() : &leg->GetObject();
+            else if (const Antenna* antenna = c->BindingAntenna()) bound = &antenna->GetObject();
+            if (!bound) continue;
+            const Vec2 p = bound->GetTransform().Position().XY();
+            canvas.Circle(p, 9 * canvas.Pixel(), Color::Clear(), kBoundPointColor);
+            canvas.Dot(p, 5, kBoundPointColor);
+        }
+    });
 }
 
 void LegController::Reflect(TypeBuilder<LegController>& t) {

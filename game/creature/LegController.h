@@ -8,6 +8,7 @@
 
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Component.h"
+#include "engine/core/Color.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeRegistry.h"
@@ -44,6 +45,11 @@ public:
     float fadeTime = 0.1f;
     /// Kept for the scene's wiring; the drag itself does not use it.
     Ref<Object> bagHUD;
+
+    /// The bound control point's ring on the physics debug overlay.
+    static constexpr Color kBoundPointColor{0.2f, 1.0f, 0.6f, 1};
+    /// Adds the bound control point to the overlay (once; it runs only while the overlay is on).
+    static void InstallDebugDraw();
 
     /// The bound limb, or null. At most one of the two is set.
     Leg* BindingLeg() const { return _bindingLeg.Get(); }
