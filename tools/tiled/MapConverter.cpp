@@ -109,6 +109,7 @@ public:
             if (!o.name.empty()) ++_nameCount[o.name];
         }
         json objects = json::array();
+        std::vector<std::string> types;
         for (const auto& o : _map.objects) {
             const std::string type = TypeOf(o);
             if (IsGeometry(type)) {
@@ -116,7 +117,9 @@ public:
                 continue;
             }
             objects.push_back(Place(o, type));
+            types.push_back(type);
         }
+        PickerPlacesInSaveDefaults(objects, types);
         scene["objects"] = std::move(objects);
         scene["note"] = "Made by the build from " + fs::path(_map.file).filename().string() +
                         " (quibo-tiled): edit the map, not this file.";
@@ -218,6 +221,46 @@ private:
             desc["overrides"] = std::move(list);
         }
         return desc;
+    }
+
+    // A new game puts each picker where its save defaults say, so those places are the map's:
+    // a picker moved in the editor moves in a new game too, with no list of numbers to keep
+    // in step by hand. Written only into save defaults the map gives.
+    void PickerPlacesInSaveDefaults(json& objects, const std::vector<std::string>& types) {
+        json* defaults = nullptr;
+        for (auto& d : objects)
+            if (d.contains("components"))
+                for (auto& c : d["components"])
+                    if (c.value("type", "") == "SaveManager" && c.contains("defaultSaveData") && c["defaultSaveData"].is_object())
+                        defaults = &c["defaultSaveData"];
+        if (!defaults) return;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            std::string error;
+            Object* root = _catalog.Root(types[i], error);
+            const Component* picker = nullptr;
+            for (const auto& c : root->Components())
+                if (c->Type() && c->Type()->name == "ItemPicker") picker = c.get();
+            if (!picker) continue;
+            SaveContext save;
+            json id = picker->Type()->FindField("id")->write(*picker, save);
+            const json& d = objects[i];
+            for (const auto& ov : d.value("overrides", json::array()))
+                if (ov.value("path", ".") == "." && ov.value("type", "") == "ItemPicker" && ov["fields"].contains("id")) id = ov["fields"]["id"];
+            for (const auto& c : d.value("components", json::array()))
+                if (c.value("type", "") == "ItemPicker" && c.contains("id")) id = c["id"];
+            if (!id.is_number_integer() || id.get<long long>() < 0 || id.get<long long>() >= kMaxIndex) continue;  // the engine refuses it
+            const std::size_t slot = static_cast<std::size_t>(id.get<long long>());
+            const json position = d.value("position", json::array({0, 0, 0}));
+            auto set = [&](const char* key, const json& value, const json& filler) {
+                json& list = (*defaults)[key];
+                if (!list.is_array()) list = json::array();
+                while (list.size() <= slot) list.push_back(filler);
+                if (!value.is_null()) list[slot] = value;
+            };
+            set("itemPickerPositionsX", position[0], 0);
+            set("itemPickerPositionsY", position[1], 0);
+            set("itemPickerStates", nullptr, false);
+        }
     }
 
     void SetObjectKey(json& desc, double& z, const TiledProperty& p, const std::string& where) const {

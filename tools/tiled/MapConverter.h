@@ -22,6 +22,7 @@
 //   object has no type (or the type "Path"): then it is geometry and gives its points (a
 //   polyline or polygon), its [x, y] (a point) or its [x, bottom, width, height] (a rectangle),
 //   in world units, or relative to the referring object when the path's own "local" is true.
+// - The save defaults of the map's SaveManager get each picker's place as its new-game position.
 //
 // Anything wrong is refused with one MapError line naming the map, the object and the property.
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // Level maps become scenes: a tiny map with one of each kind of thing (ground, a flag, a picker,
 // a gate bound to a door, a target whose event opens that door along a wire, the camera's clamp
-// rectangle) converts, loads and plays through the real engine; the JSON form converts to the
+// rectangle, a water surface, a lone edge collider) converts, loads and plays through the real engine; the JSON form converts to the
 // same scene as the XML form; bad maps are refused with one line naming the map, the object
 // and the property; and the editor's project file is the one the prefabs make today.
 #include <gtest/gtest.h>
@@ -104,6 +104,18 @@ TEST_F(TiledMapTest, ATinyMapConvertsToASceneThatLoadsAndPlaysWithEveryFieldAndR
     ExpectNumbers(Component(dump, "Main Camera", "CameraFollow")["clampRect"], {-16, -6, 32, 16}, "clamp");
     ExpectNumbers(Component(dump, "Target0/Wire", "LineRenderer")["positions"], {{0, 0.4, 0}, {0, 2, 0}}, "wire look");
     ExpectNumbers(Component(dump, "Target0/Wire", "EdgeCollider2D")["points"], {{0, 0.4}, {0, 2}}, "wire collider");
+
+    // A component type placed alone, its points from a polyline; a water surface between two point paths.
+    ExpectNumbers(Component(dump, "Ledge", "EdgeCollider2D")["points"], {{0, 0}, {2, 0}}, "edge");
+    ExpectNumbers(Position(dump, "Ledge"), {-8, 2, 0}, "edge");
+    ExpectNumbers(Component(dump, "Pool", "SimpleWaterSurface")["startPoint"], {-9.5, -1.5}, "water start");
+    ExpectNumbers(Component(dump, "Pool", "SimpleWaterSurface")["endPoint"], {-7.5, -1.5}, "water end");
+
+    // The new game's picker places come from the map, not from a list kept by hand.
+    const json defaults = Component(dump, "SaveManager", "SaveManager")["defaultSaveData"];
+    ExpectNumbers(defaults["itemPickerPositionsX"], {3}, "picker x");
+    ExpectNumbers(defaults["itemPickerPositionsY"], {-2}, "picker y");
+    EXPECT_EQ(defaults["itemPickerStates"], json::array({false}));
 
     // References resolve to the live objects: the gate's door, the target's event, the camera's target.
     Object* door = s.GetScene().Find("Door0");
