@@ -4,6 +4,11 @@
 #include "tests/game/world/WorkshopFixture.h"
 
 #include "engine/core/AssetPaths.h"
+#include "engine/input/Pointer.h"
+#include "engine/ui/RectTransform.h"
+#include "game/hud/Bag.h"
+#include "game/hud/ItemGrid.h"
+#include "game/items/ItemPicker.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "game/world/ForestDoor.h"
 #include "game/world/QuiboChecker.h"
@@ -150,6 +155,81 @@ TEST_F(GateRooms, ComingBackFromTheRightThroughAGateItWouldRefuseIsAFreePassWith
     EXPECT_TRUE(Walk(-1, [&] { return BodyX() < gateX - 0.8f; })) << "walked on through, stopped at " << BodyX();
     EXPECT_FALSE(scanned);
     s.onFrame = {};
+}
+
+/// A person at the wing rooms with the bag: stop at a wing picker, open the bag, drag the wing
+/// onto a leg's slot, close it.
+struct WingRooms : GateRooms {
+    Vec2 CentreOf(const std::string& path) {
+        Object* o = FindObject(path.c_str());
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->GetComponent<ui::RectTransform>()->ScreenRect().Center() : Vec2{};
+    }
+    void Click(Vec2 p) {
+        s.Frame([&] { Pointer::Move(p); });
+        s.Frame([&] { Pointer::Press(Pointer::Primary, p); });
+        s.Frame([&] { Pointer::Release(Pointer::Primary, p); });
+    }
+    /// The button slides to the picker's prompt: wait for it to rest, as a person would.
+    void ClickBagButton() {
+        Vec2 last = CentreOf("BagHUD/Canvas/BagButton");
+        for (int i = 0; i < 200; ++i) {
+            s.Frame();
+            const Vec2 now = CentreOf("BagHUD/Canvas/BagButton");
+            const bool resting = (now - last).Length() < 0.5f;
+            last = now;
+            if (resting) break;
+        }
+        Click(last);
+    }
+    void DragInBag(const char* from, const char* to) {
+        const Vec2 a = CentreOf(std::string("BagHUD/Canvas/Panel/") + from);
+        const Vec2 b = CentreOf(std::string("BagHUD/Canvas/Panel/") + to);
+        s.Frame([&] { Pointer::Move(a); });
+        s.Frame([&] { Pointer::Press(Pointer::Primary, a); });
+        s.Frame([&] { Pointer::Move((a + b) * 0.5f); });
+        s.Frame([&] { Pointer::Move(b); });
+        s.Frame([&] { Pointer::Release(Pointer::Primary, b); });
+    }
+    void FitWingFrom(const char* picker, BodyType slot, const char* frame) {
+        SCOPED_TRACE(picker);
+        auto* p = Find<ItemPicker>(picker);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(Walk(+1, [&] { return s.GetQuibo()->CurrentItemPicker() == p; })) << "stopped at " << BodyX();
+        Bag* bag = s.GetScene().FindObjectOfType<Bag>();
+        ClickBagButton();
+        ASSERT_TRUE(bag->IsBagOpened());
+        DragInBag("Temp", frame);
+        ClickBagButton();
+        ASSERT_FALSE(bag->IsBagOpened());
+        s.Steps(30);
+        EXPECT_EQ(s.GetQuibo()->Bodies()[static_cast<size_t>(slot)]->CurrentItemType(), ItemType::Wing);
+    }
+    void ScanAt(const char* gatePath) {
+        gate = Find<QuiboChecker>(gatePath);
+        gateX = gate->GetTransform().Position().x;
+        ASSERT_TRUE(Walk(+1, [&] { return gate->IsChecking(); })) << "stopped at " << BodyX();
+        StepSeconds(kScanSeconds);
+        ASSERT_TRUE(gate->LastCheckSucceeded()) << gatePath;
+        StepSeconds(gate->checkerMoveTime + 0.2f);
+    }
+};
+
+TEST_F(WingRooms, WingsFittedThroughTheBagOpenTheWingGateAndTwoAntennaPairsOpenTheLastOne) {
+    // Six legs, just past the legs gate.
+    StartAt("GateLegs", 1.5f, SixLegs, false);
+    FitWingFrom("WingPicker0", BodyType::L3, "L3");
+    FitWingFrom("WingPicker1", BodyType::R3, "R3");
+    ScanAt("GateWings");
+    ASSERT_TRUE(Walk(+1, [&] { return Live().wingState == 1; })) << "on to the first antenna picker, stopped at " << BodyX();
+    StepSeconds(1.5f);  // the antennae grow
+    EXPECT_NE(s.GetQuibo()->Bodies()[static_cast<size_t>(BodyType::L3)]->CurrentItemType(), ItemType::Wing) << "it took the wings";
+    FitWingFrom("WingPicker2", BodyType::L3, "L3");
+    FitWingFrom("WingPicker3", BodyType::R3, "R3");
+    ASSERT_TRUE(Walk(+1, [&] { return Live().wingState == 2; })) << "on to the second antenna picker, stopped at " << BodyX();
+    StepSeconds(1.5f);
+    ScanAt("GateWingState");
+    EXPECT_TRUE(Walk(+1, [&] { return BodyX() > gateX + 0.8f; })) << "through the last gate, stopped at " << BodyX();
 }
 
 }  // namespace
