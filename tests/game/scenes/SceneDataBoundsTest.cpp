@@ -95,6 +95,10 @@ TEST_F(SceneDataBoundsTest, WhatCannotBeMeantIsRefusedNamingFileObjectAndField) 
         {R"({"objects": [{"name": "Save", "components": [{"type": "SaveManager", "defaultSaveData": {"stoneStates": [false]}}]},
              {"name": "Stone", "components": [{"type": "Stone", "id": 1}]}]})",
          "Stone: Stone.id: 1 is not one of this level's stones: its save record's defaults have ids 0 to 0"},
+        {OneObject(R"("components": [{"type": "EventVolume", "savedFlag": "isRockDropped"}])"),
+         "Thing: EventVolume.savedFlag: \"isRockDropped\" is not a yes/no field of the save record"},
+        {OneObject(R"("components": [{"type": "EventVolume", "savedFlag": "flagID"}])"),
+         "Thing: EventVolume.savedFlag: \"flagID\" is not a yes/no field of the save record"},
     };
     for (const Case& c : cases) {
         const std::string error = Refusal(c.scene);
@@ -105,6 +109,7 @@ TEST_F(SceneDataBoundsTest, WhatCannotBeMeantIsRefusedNamingFileObjectAndField) 
     // What can be meant still loads: the bound itself, a picker the defaults have room for.
     EXPECT_EQ(Refusal(OneObject(R"("position": [1000000, -1000000], "components": [{"type": "CircleCollider2D", "radius": 0}])")), "");
     EXPECT_EQ(Refusal(R"({"objects": [)" + pickers + R"(, {"name": "Picker", "components": [{"type": "ItemPicker", "id": 1}]}]})"), "");
+    EXPECT_EQ(Refusal(OneObject(R"("components": [{"type": "EventVolume", "savedFlag": "isTailDropped"}])")), "");
 }
 
 }  // namespace
