@@ -319,11 +319,11 @@ target("Target1", 149.9, G7 + 2.6, 3, [{"target": "Rock1", "type": "AnimationEve
 # ---- 8 Wing lake (x 152-190) ----
 LEDGE = G7 + 2.5        # the launching ledge over the lake
 LAKE_L, LAKE_R = 157.5, 176.0
-LAKE_FLOOR = G7 - 2.6
+LAKE_FLOOR = G7 - 3.2   # deep enough to walk along under the floating ledge
 LAKE_TOP = G7 - 0.3
 HOLLOWS = [193.5, 199.5]
 lake = [(GAL_END, BED), (GAL_END, LEDGE), (LAKE_L, LEDGE), (LAKE_L, LAKE_TOP),
-        (LAKE_L + 2.2, LAKE_FLOOR), (LAKE_R - 5.0, LAKE_FLOOR), (LAKE_R, G7)]
+        (LAKE_L + 2.2, LAKE_FLOOR), (LAKE_R - 6.0, LAKE_FLOOR), (LAKE_R, G7)]
 for cx in HOLLOWS:   # the legs gate's two hollows, each with a foot waiting at its bottom
     lake += [(cx - 1.8, G7), (cx - 0.6, G7 - 0.8), (cx + 0.6, G7 - 0.8), (cx + 1.8, G7)]
 lake += [(236, G7), (236, BED)]
@@ -331,9 +331,9 @@ ground("LakeGround", lake)
 rect("LakeRoof", GAL_END, G7 + 7, 212, CEIL)
 picker("WingPicker0", "Wing", 153.5, LEDGE)
 picker("WingPicker1", "Wing", 155.3, LEDGE)
-RIGHT_AT_TOP = LAKE_R - 5.0 + 5.0 * (LAKE_TOP - LAKE_FLOOR) / (G7 - LAKE_FLOOR)
+RIGHT_AT_TOP = LAKE_R - 6.0 + 6.0 * (LAKE_TOP - LAKE_FLOOR) / (G7 - LAKE_FLOOR)
 water("Lake", LAKE_L + 0.05, RIGHT_AT_TOP, LAKE_TOP, LAKE_FLOOR,
-      outline=[(LAKE_L, LAKE_TOP), (LAKE_L + 2.2, LAKE_FLOOR), (LAKE_R - 5.0, LAKE_FLOOR), (RIGHT_AT_TOP, LAKE_TOP)])
+      outline=[(LAKE_L, LAKE_TOP), (LAKE_L + 2.2, LAKE_FLOOR), (LAKE_R - 6.0, LAKE_FLOOR), (RIGHT_AT_TOP, LAKE_TOP)])
 prefab("prefabs/Level/FloatingLedge.json", "FloatingLedge", (166.8, LAKE_TOP + 0.15))
 picker("ShellPicker1", "Shell", 166.8, LAKE_TOP + 0.15)
 flag("Flag4", 4, 180, G7)

@@ -1,0 +1,181 @@
+// The level's hard places, each tried by a person's hand through the real pointer: simple
+// closed-loop strides, climbs and flights toward the place's far side. A place that a moved
+// ledge, a deeper pit or a retuned creature makes impassable fails here, with where the
+// creature got to. The whole route from the title to both endings is the walkthrough's job.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Collider2D.h"
+#include "game/creature/Antenna.h"
+#include "game/creature/Quibo.h"
+#include "game/vocabulary/BodyType.h"
+#include "tests/support/PlaygroundSession.h"
+
+namespace quibo {
+namespace {
+
+constexpr float kStand = 1.35f;  // a standing creature's root above its ground
+
+struct LevelPassage : ::testing::Test {
+    TemporaryDataDir data{std::string("quibo-passage-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    PlaygroundSession s;
+    int legs = 2;
+
+    /// A continued game at (x, ground + stand) with `legCount` legs and the given items.
+    void Start(float x, float ground, int legCount, std::initializer_list<std::pair<BodyType, const char*>> items = {},
+               const PlaygroundSession::Edit& more = {}) {
+        legs = legCount;
+        ASSERT_TRUE(s.Load([&](nlohmann::json& d) {
+            d["isNewlyQuibo"] = false;
+            d["firstHasBeenBroken"] = true;
+            d["playerPositionX"] = x;
+            d["playerPositionY"] = ground + kStand;
+            d["bodyStates"] = {true, true, legCount == 6};
+            nlohmann::json grown = nlohmann::json::array();
+            for (int i = 0; i < 6; ++i) grown.push_back(i < legCount);
+            d["legStates"] = grown;
+            for (const auto& [slot, item] : items) d["itemTypes"][static_cast<int>(slot)] = item;
+            if (more) more(d);
+        }, "scenes/SampleScene.json"));
+        s.Steps(60);
+    }
+    std::string Where() const {
+        return "the creature got to " + std::to_string(s.Body().x) + ", " + std::to_string(s.Body().y);
+    }
+    /// Strides to the right: the rearmost foot lifted over and set down past the front one; a
+    /// creature that sits is stood up by its front foot first.
+    void WalkTo(float x, int strides, float lift = 0.7f, float up = 0.0f) {
+        for (int i = 0; i < strides && s.Body().x < x; ++i) {
+            int rear = 0, front = 0;
+            for (int k = 1; k < legs; ++k) {
+                if (s.At(s.Foot(k)).x < s.At(s.Foot(rear)).x) rear = k;
+                if (s.At(s.Foot(k)).x > s.At(s.Foot(front)).x) front = k;
+            }
+            const Vec2 foot = s.At(s.Foot(rear)), f = s.At(s.Foot(front));
+            if (s.HeadDown()) {
+                s.Drag(s.Foot(front), f + Vec2{0.2f, 1.2f}, f + Vec2{0.4f, 0.6f}, 10, 10);
+            } else {
+                s.Drag(s.Foot(rear), foot + Vec2{0.3f, lift + up}, Vec2{f.x + 0.6f, f.y + up}, 10, 40);
+            }
+            s.Steps(8);
+        }
+    }
+    /// Up a wall whose face is at `wallX` and whose top is at `topY`, both feet glued: the lower
+    /// foot set above the higher one on the face, and at the top the feet in turn over the lip.
+    void Climb(float wallX, float topY, int strides) {
+        for (int stride = 0; stride < strides && s.Body().y < topY + 0.6f; ++stride) {
+            const int low = s.At(s.Foot(0)).y < s.At(s.Foot(1)).y ? 0 : 1;
+            const Vec2 foot = s.At(s.Foot(low));
+            const float high = s.At(s.Foot(1 - low)).y;
+            if (high > topY - 0.8f) {
+                for (int k = 0; k < 6 && s.Body().y < topY + 0.6f; ++k) {
+                    const Vec2 at = s.At(s.Foot(k % 2));
+                    s.Drag(s.Foot(k % 2), Vec2{std::max(at.x, wallX - 0.3f), topY + 1.0f},
+                           Vec2{wallX + 0.4f + 0.4f * k, topY + 0.1f}, 12, 40);
+                    s.Steps(20);
+                }
+                continue;
+            }
+            const Vec2 target{wallX - 0.05f, std::min(high + 1.2f, topY + 0.1f)};
+            s.Drag(s.Foot(low), Vec2{wallX - 0.5f, (foot.y + target.y) / 2}, target, 12, 40);
+            s.Steps(25);
+        }
+    }
+    /// One flight by the antenna through `waypoints`: pressed on its grab area, then led a little
+    /// ahead of it toward each point in turn (the body aimed 0.8 below the finger), let go at the end.
+    void Fly(const std::vector<Vec2>& waypoints) {
+        std::vector<Antenna*> antennae;
+        s.GetQuibo()->GetObject().GetComponentsInChildren(antennae);
+        Antenna* antenna = nullptr;
+        for (Antenna* a : antennae)
+            if (a->GetObject().ActiveInHierarchy()) antenna = a;
+        ASSERT_NE(antenna, nullptr);
+        Collider2D* grab = antenna->ControlCollider();
+        ASSERT_NE(grab, nullptr);
+        const Vec2 bulb = grab->GetTransform().TransformPoint(grab->offset);
+        s.Frame([&] { s.Down(bulb); });
+        s.Frame([&] { s.To(bulb + Vec2{0, 0.05f}); });
+        std::size_t next = 0;
+        for (int f = 0; f < 250 && next < waypoints.size(); ++f) {
+            const Vec2 lead = waypoints[next] + Vec2{0, 0.8f} - s.Body();
+            const float length = lead.Length();
+            const Vec2 finger = antenna->GetTransform().Position().XY() + (length > 2 ? lead * (2 / length) : lead);
+            s.Frame([&] { s.To(finger); });
+            if ((s.Body() - waypoints[next]).Length() < 0.5f) ++next;
+        }
+        s.Frame([&] { s.Up(s.Body()); });
+        s.Steps(60);
+    }
+};
+
+TEST_F(LevelPassage, TheRootTunnelIsClimbedOutWithBothFeetGlued) {
+    Start(47.2f, -9, 2, {{BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}});
+    Climb(47.8f, -5.5f, 16);
+    s.Steps(50);
+    EXPECT_GT(s.Body().x, 48.3f) << Where();
+    EXPECT_GT(s.Body().y, -5.5f) << Where();
+}
+
+TEST_F(LevelPassage, TheMossyStepsAndTheBrambleLeadToTheChest) {
+    Start(50, -5.5f, 4, {}, [](nlohmann::json& d) { d["bodyStates"] = {true, false, false}; });
+    WalkTo(67, 60, 0.8f, 0.3f);
+    EXPECT_GT(s.Body().x, 66.0f) << Where();
+    EXPECT_NE(s.GetQuibo()->GetBody(BodyType::Chest), nullptr) << "the chest picker grows the chest";
+}
+
+// The pit past the vines fills with the fallen rock group, and the way on runs over it.
+TEST_F(LevelPassage, TheFallenRockGroupBridgesThePit) {
+    Start(89.8f, -3.9f, 4, {}, [](nlohmann::json& d) {
+        d["vineGroupStates"] = {false, true, true};
+        d["isRockGroupDropped"] = true;
+    });
+    WalkTo(97, 40);
+    EXPECT_GT(s.Body().x, 96.0f) << Where();
+}
+
+TEST_F(LevelPassage, TheFallenRockIsAStepUpToTheLakesLedge) {
+    Start(149.6f, -8, 4, {}, [](nlohmann::json& d) { d["isRock1Dropped"] = true; });
+    WalkTo(156, 40, 1.2f, 0.9f);
+    EXPECT_GT(s.Body().x, 153.0f) << Where();
+    EXPECT_GT(s.Body().y, -5.5f) << Where();
+}
+
+// A creature that falls into the lake instead of gliding over it walks along the bottom, under
+// the floating ledge, and out up the far side.
+TEST_F(LevelPassage, TheLakeIsWalkedThroughUnderTheFloatingLedge) {
+    Start(160.5f, -11.2f, 4);
+    WalkTo(178, 80, 0.8f, 0.2f);
+    EXPECT_GT(s.Body().x, 177.0f) << Where();
+}
+
+TEST_F(LevelPassage, TheWholeCreatureWalksThroughTheLegsGateUnderItsLintel) {
+    Start(203, -8, 6, {}, [](nlohmann::json& d) { d["wingState"] = 1; });
+    s.Steps(60);
+    for (int round = 0; round < 6 && s.Body().x < 211; ++round) {
+        WalkTo(212, 10);
+        s.Steps(60);  // the scan
+    }
+    EXPECT_GT(s.Body().x, 210.0f) << Where();
+}
+
+// One antenna pair flies the sky climb: from the foot onto the first ledge, and from there
+// (round the ledges' ends) up to the plateau by the sky gate.
+TEST_F(LevelPassage, OneAntennaPairFliesFromTheSkyClimbsFootToThePlateau) {
+    Start(221, -8, 4, {}, [](nlohmann::json& d) { d["wingState"] = 1; });
+    s.Steps(60);
+    Fly({{221.3f, -3.8f}, {223.8f, -4.05f}});
+    EXPECT_GT(s.Body().y, -5.4f) << "on the first ledge: " << Where();
+    Fly({{228.8f, 4.0f}, {232.5f, 3.75f}});
+    Fly({{236.3f, 5.8f}, {238.2f, 5.35f}});
+    EXPECT_GT(s.Body().x, 236.5f) << Where();
+    EXPECT_GT(s.Body().y, 4.0f) << Where();
+}
+
+}  // namespace
+}  // namespace quibo
