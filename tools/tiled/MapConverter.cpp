@@ -1,5 +1,6 @@
 #include "tools/tiled/MapConverter.h"
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -48,11 +49,16 @@ void DropMapPictures(json& j) {
     }
 }
 
-// World units from map pixels, rounded to a millionth so that 608 px at 64 px a unit is 9.5,
-// not 9.500000000000002, and -0 is 0.
+// World units as the engine will hold them (floats), written as the shortest text that reads
+// back as that float: 608 px at 64 px a unit is 9.5, not 9.500000000000002, and -0 is 0.
 double Round(double v) {
-    v = std::round(v * 1e6) / 1e6;
-    return v == 0.0 ? 0.0 : v;
+    const float f = static_cast<float>(v);
+    if (f == 0.0f) return 0.0;
+    if (!std::isfinite(f)) return v;  // past any float: the engine's world bound refuses it by name
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    if (ec != std::errc()) return v;
+    return std::strtod(std::string(buf, end).c_str(), nullptr);
 }
 double Unit(double pixels, double ppu) { return Round(pixels / ppu); }
 
