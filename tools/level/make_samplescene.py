@@ -136,7 +136,7 @@ def water(name, x0, x1, top, bottom, outline=None):
     pts = [(p[0] - cx, p[1] - cy) for p in outline] if outline else [(-hw, -hh), (hw, -hh), (hw, hh), (-hw, hh)]
     return add({"name": name, "layer": "Water", "position": [r(cx), r(cy), 0], "components": [
         {"type": "ShapeRenderer", "points": [[r(x), r(y)] for x, y in pts],
-         "fillColor": "#8cc4ccc8", "edgeColor": "#e4f4f4c0", "edgeWidth": 0.05, "sortingLayer": "Foreground"},
+         "fillColor": "#ffffff", "edgeWidth": 0, "fillSprite": "world_water_tile", "sortingLayer": "Foreground"},
         {"type": "BoxCollider2D", "isTrigger": True, "size": [r(2 * hw), r(2 * hh)]},
         {"type": "LineRenderer", "useWorldSpace": True, "startWidth": 0.06, "endWidth": 0.06,
          "startColor": "#e4f4f4ff", "endColor": "#e4f4f4ff", "sortingLayer": "Foreground", "sortingOrder": 1},
@@ -222,7 +222,7 @@ prefab("prefabs/Level/Thorns.json", "Spikes", (64.0, G5), [ov("BoxCollider2D", {
 picker("Chest", "Body", 66.2, G5, sprite="quibo_chest")   # a Body picker named "Chest" grows the chest
 
 # ---- 5 Ember hollow (x 70-94): stick, campfire, one vine, the pool, a pair of vines, the bridge ----
-POOL_L, POOL_R = 82.3, 84.1
+POOL_L, POOL_R = 82.5, 83.9   # narrow enough for a torch foot to be stepped over it
 PIT_L, PIT_R = 91.2, 94.0
 PIT_FLOOR = G5 - 1.6
 ground("EmberGround", [(70, BED), (70, G5), (POOL_L, G5), (POOL_L + 0.4, G5 - 0.6), (POOL_R - 0.4, G5 - 0.6),
@@ -234,7 +234,8 @@ picker("StickPicker", "Stick", 76.5, G5)
 prefab("prefabs/World/Campfire.json", "Campfire", (78.5, G5))
 empty("VineLook0", 80.5, G5 + 2)
 vines("Vines0", 80.5, G5, [], [], "VineLook0")
-water("Pool", POOL_L + 0.05, POOL_R - 0.05, G5 - 0.02, G5 - 0.6)
+water("Pool", POOL_L + 0.05, POOL_R - 0.05, G5 - 0.02, G5 - 0.6,
+      outline=[(POOL_L, G5 - 0.02), (POOL_R, G5 - 0.02), (POOL_R - 0.4, G5 - 0.6), (POOL_L + 0.4, G5 - 0.6)])
 empty("VineLook1", 87.7, G5 + 2)
 vines("Vines1", 86.7, G5, ["Vines2"], [{"target": "RockGroup", "type": "AnimationEventHelper", "op": "Play"}], "VineLook1")
 vines("Vines2", 88.7, G5, ["Vines1"], [{"target": "RockGroup", "type": "AnimationEventHelper", "op": "Play"}], "VineLook1")
