@@ -24,11 +24,12 @@ std::string PrefabCatalog::AssetFor(const std::string& type) {
 }
 
 std::vector<std::string> PrefabCatalog::AllTypes() {
+    // The game's own prefabs only: a test's asset folder (QUIBO_ASSET_DIR) must not change the
+    // editor's list.
     std::set<std::string> types;
-    for (const auto& root : AssetPaths::Roots()) {
+    {
         std::error_code ec;
-        const fs::path dir = fs::path(root) / "prefabs";
-        if (!fs::is_directory(dir, ec)) continue;
+        const fs::path dir = fs::path(AssetPaths::SourceRoot()) / "prefabs";
         for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (!it->is_regular_file() || it->path().extension() != ".json") continue;
             std::string rel = fs::relative(it->path(), dir).replace_extension().generic_string();

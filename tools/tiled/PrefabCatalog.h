@@ -26,7 +26,7 @@ class PrefabCatalog {
 public:
     /// "World/Door" -> "prefabs/World/Door.json"; "" when the name cannot be a prefab's.
     static std::string AssetFor(const std::string& type);
-    /// Every prefab's type name under the asset roots' prefabs/ folders, sorted.
+    /// Every prefab's type name under the game's assets/prefabs/, sorted.
     static std::vector<std::string> AllTypes();
 
     /// The object a type places, built on first use: the prefab's root, or else, for the name
