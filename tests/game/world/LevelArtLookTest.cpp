@@ -1,7 +1,8 @@
 // The level's pieces as a player sees them, drawn headless from a fixture scene that holds
 // one of each (tests/scenarios/art/LevelArt.json): it loads without a warning, each surface
-// reads as what it is (the glue wall warm bark, the wet wall dark and cold, the tunnel's back
-// darker than solid soil, stone grey), and the light is warmer at the end than at the start.
+// reads as what it is (the glue wall warm bark, the wet wall dark and cold, a tunnel's or a
+// hollow's back darker than solid soil, stone grey), and the light is warmer at the end than at
+// the start.
 // Each view is also written to build/scenario-out/level-art-*.png to look at.
 #include <gtest/gtest.h>
 
@@ -70,6 +71,9 @@ TEST_F(LevelArtLook, LoadsCleanAndEverySurfaceReadsAsWhatItIs) {
     const Color32 back = Patch({18, -0.6f}, {2, 0.6f}), soil = Patch({18, -4.5f}, {3, 0.8f});
     EXPECT_LT(Sum(back) + 60, Sum(soil)) << "the tunnel's back is darker than the solid soil: " << testing::Str(back) << " vs "
                                          << testing::Str(soil);
+    LookAt({30.5f, 1});
+    const Color32 cave = Patch({30.5f, 1.5f}, {1.5f, 1});
+    EXPECT_LT(Sum(cave) + 60, Sum(soil)) << "so is a hollow's back: " << testing::Str(cave);
     const Color32 stone = Patch({26.5f, 0}, {0.5f, 1.2f});
     EXPECT_LT(std::abs(stone.r - stone.b), 30) << "stone is grey: " << testing::Str(stone);
     EXPECT_GT(Sum(stone), Sum(soil)) << "and lighter than soil";
@@ -121,7 +125,7 @@ TEST(LevelSections, EverySectionIsDrawnWithoutAWarning) {
         Vec2 at;
     } shots[] = {
         {"00-canopy", {10, 3}},    {"01-gate", {28, 2}},     {"02-break", {28, -5}},  {"03-tunnel", {39, -5.5f}},
-        {"04-mossy", {59, -1.5f}}, {"05-ember", {82, -1}},   {"06-stone", {102, -1}}, {"06b-nook", {106, -5}},
+        {"04-mossy", {59, -1.5f}}, {"05-ember", {82, -1}},   {"05b-pit", {92, -1}},    {"06-stone", {102, -1}}, {"06b-nook", {106, -5}},
         {"07-gallery", {124, -4}}, {"07b-doors", {142, -4}}, {"08-lake", {167, -4}},  {"09-legs", {200, -4}},
         {"10-sky", {225, 0}},      {"11-thinker", {250, 7}},
     };
