@@ -372,7 +372,12 @@ prefab("prefabs/World/OfferingPlace.json", "OfferingPlace", (255, SKY), [
     ov("ThinkVolume", {"hud": ["BagHUD", "MapHUD", "HintsHUD", "ExitHUD"]})])
 
 # The level's music plays from the break to the sky gate; the opening and the thinker are quiet.
-prefab("prefabs/MusicArea.json", "MusicArea", (132.5, 2), [ov("BoxCollider2D", {"size": [213, 32]})])
+# One area, so that walking from one part of it into another never fades the track out: the
+# underground below the canopy floor, and the sky climb up to the thinker's gate.
+add({"name": "MusicArea", "layer": "Trigger", "components": [
+    {"type": "PolygonCollider2D", "isTrigger": True, "points": [
+        [SHAFT_L, BED], [239.0, BED], [239.0, CEIL], [212.0, CEIL], [212.0, -1.0], [SHAFT_L, -1.0]]},
+    {"type": "MusicArea"}]})
 
 # ---- the creature, the services and the HUD ----
 START = (8, 8)

@@ -17,6 +17,7 @@
 #include "game/hud/Hints.h"
 #include "game/items/ItemPicker.h"
 #include "game/persistence/SaveManager.h"
+#include "game/presentation/LoopMusicPlayer.h"
 #include "game/vocabulary/BodyType.h"
 #include "game/vocabulary/ItemType.h"
 #include "game/world/ForestDoor.h"
@@ -168,8 +169,11 @@ TEST_F(SampleScene, TheScanningGateDropsTheWholeCreatureToItsFirstBreakAndContro
     PlayerInput* input = PlayerInput::GetPlayerInput();
     ForestDoor* trapdoor = Named("Trapdoor").GetComponent<ForestDoor>();
     ASSERT_NE(trapdoor, nullptr);
+    const LoopMusicPlayer* music = LoopMusicPlayer::GetLoopMusicPlayer();
+    ASSERT_NE(music, nullptr);
     int frames = 0;
     while (!trapdoor->IsOpen() && frames < 400) s.Frame(), ++frames;
+    EXPECT_EQ(music->CurrentMusicID(), -1) << "the opening is quiet";
     ASSERT_TRUE(trapdoor->IsOpen()) << "the scan fails the whole creature";
     EXPECT_FALSE(input->isActive) << "no control while it falls";
     while (!Live().firstHasBeenBroken && frames < 600) s.Frame(), ++frames;
@@ -181,6 +185,7 @@ TEST_F(SampleScene, TheScanningGateDropsTheWholeCreatureToItsFirstBreakAndContro
         EXPECT_EQ(q.GetBody(static_cast<BodyType>(slot)) != nullptr, kept) << "slot " << slot;
     }
     s.Steps(150);
+    EXPECT_EQ(music->CurrentMusicID(), 0) << "the level's track after the break";
     EXPECT_TRUE(input->isActive) << "control back at the bottom";
     EXPECT_LT(s.Body().y, -6.5f);
     EXPECT_GT(s.Body().x, 26.3f);
