@@ -12,22 +12,26 @@
 
 namespace quibo {
 
+/// One shared copy of each asset name for the program's life: copying an Asset (a sprite
+/// switched every frame, say) then copies two pointers and never allocates.
+const std::string* InternAssetName(std::string name);
+
 template <class T>
 class Asset {
 public:
     Asset() = default;
-    Asset(std::shared_ptr<T> ptr, std::string name) : _ptr(std::move(ptr)), _name(std::move(name)) {}
+    Asset(std::shared_ptr<T> ptr, std::string name) : _ptr(std::move(ptr)), _name(InternAssetName(std::move(name))) {}
     T* Get() const { return _ptr.get(); }
     T* operator->() const { return _ptr.get(); }
     T& operator*() const { return *_ptr; }
     explicit operator bool() const { return static_cast<bool>(_ptr); }
-    const std::string& Name() const { return _name; }
+    const std::string& Name() const { return *_name; }
     const std::shared_ptr<T>& Shared() const { return _ptr; }
     friend bool operator==(const Asset& a, const Asset& b) { return a._ptr == b._ptr; }
 
 private:
     std::shared_ptr<T> _ptr;
-    std::string _name;
+    const std::string* _name = InternAssetName({});
 };
 
 /// A key per asset type that, unlike typeid, works while the type is only declared.

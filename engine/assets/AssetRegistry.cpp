@@ -1,6 +1,18 @@
 #include "engine/assets/Asset.h"
 
+#include <set>
+
 namespace quibo {
+
+const std::string* InternAssetName(std::string name) {
+    static std::mutex mutex;
+    // Never destroyed: assets held by statics are destroyed after this table would be.
+    static auto* names = new std::set<std::string, std::less<>>;
+    static const std::string* const empty = &*names->insert(std::string()).first;
+    if (name.empty()) return empty;
+    std::lock_guard lock(mutex);
+    return &*names->insert(std::move(name)).first;
+}
 
 std::recursive_mutex& AssetRegistry::Mutex() {
     static std::recursive_mutex m;

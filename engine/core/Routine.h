@@ -12,8 +12,10 @@
 // A routine runs at once up to its first wait. Frame waits (NextFrame, Seconds, RealSeconds,
 // Until) resume in the routine phase after Update of a later frame; NextPhysicsStep resumes
 // after the next physics step and its contact hooks. The coroutine frame is allocated when
-// the routine is created, never while it waits.
+// the routine is created, never while it waits, and comes from recycled blocks
+// (RoutineFrames), so starting a routine mid-play does not touch the heap.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -37,6 +39,8 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

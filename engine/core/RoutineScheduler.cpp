@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameTime.h"
 #include "engine/core/Log.h"
+#include "engine/core/RoutineFrames.h"
 
 namespace quibo {
 
@@ -23,6 +24,10 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::
     }
     return std::noop_coroutine();
 }
+
+void* Routine::promise_type::operator new(std::size_t size) { return RoutineFrames::Allocate(size); }
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { RoutineFrames::Free(frame, size); }
 
 void Routine::promise_type::unhandled_exception() {
     std::string what = "unknown exception";
@@ -81,9 +86,22 @@ RoutineScheduler::~RoutineScheduler() {
     for (auto& r : _routines) r->routine = Routine{};
 }
 
+RoutineScheduler::RoutineScheduler(const GameTime& time) : _time(&time) {
+    // Room for a scene's usual routines, so that starting one mid-play allocates nothing.
+    _routines.reserve(kReserved);
+    _spare.reserve(kReserved);
+    for (int i = 0; i < kReserved / 2; ++i) _spare.push_back(std::make_unique<RoutineState>());
+}
+
 uint32_t RoutineScheduler::Start(Component& owner, Routine routine) {
     if (routine.Done()) return 0;
-    auto state = std::make_unique<RoutineState>();
+    std::unique_ptr<RoutineState> state;
+    if (_spare.empty()) {
+        state = std::make_unique<RoutineState>();
+    } else {
+        state = std::move(_spare.back());
+        _spare.pop_back();
+    }
     state->owner = &owner;
     state->time = _time;
     state->id = _nextId++;
@@ -188,8 +206,18 @@ void RoutineScheduler::ResumePhysicsWaits() {
 }
 
 void RoutineScheduler::Compact() {
-    _routines.erase(std::remove_if(_routines.begin(), _routines.end(), [](const auto& r) { return r->finished; }),
-                    _routines.end());
+    // Finished states go back to the spares, cleared, for the next Start.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _routines.size(); ++i) {
+        if (_routines[i]->finished) {
+            *_routines[i] = RoutineState{};
+            _spare.push_back(std::move(_routines[i]));
+        } else {
+            if (kept != i) _routines[kept] = std::move(_routines[i]);
+            ++kept;
+        }
+    }
+    _routines.resize(kept);
 }
 
 }  // namespace quibo

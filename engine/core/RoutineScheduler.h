@@ -34,7 +34,7 @@ struct RoutineState {
 
 class RoutineScheduler {
 public:
-    explicit RoutineScheduler(const GameTime& time) : _time(&time) {}
+    explicit RoutineScheduler(const GameTime& time);
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -57,8 +57,11 @@ private:
     void Finish(RoutineState& state);
     void Compact();
 
+    static constexpr int kReserved = 64;
+
     const GameTime* _time;
     std::vector<std::unique_ptr<RoutineState>> _routines;
+    std::vector<std::unique_ptr<RoutineState>> _spare;  // cleared states, reused by Start
     uint32_t _nextId = 1;
     int _iterating = 0;
 };

@@ -87,6 +87,7 @@ void PlaygroundSession::Record(const std::string& inputPath) {
 void PlaygroundSession::Frame(const std::function<void()>& events) {
     Pointer::BeginFrame();
     if (events) events();
+    if (beforeFrame) beforeFrame();
     _scene->Frame(kStep, kStep);
     ++_frame;
     if (onFrame) onFrame();

@@ -84,6 +84,9 @@ public:
     long FrameCount() const { return _frame; }
     /// Called after every frame (measurements of the tool, checks of a test).
     std::function<void()> onFrame;
+    /// Called after the frame's pointer events, just before the scene's frame runs, so a
+    /// measurement between it and onFrame holds the game's frame and nothing of this driver.
+    std::function<void()> beforeFrame;
 
     // ---- the finger, at world points (as the eye tracks them) ----
     /// Each event lands within `tremor` world units of its point, drawn from `rng`.
