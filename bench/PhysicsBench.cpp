@@ -1,17 +1,24 @@
 // The physics bridge's step (transform sync, Box2D step, write-back, contact dispatch) against
 // a bare Box2D step of the same world, in the same run: 300 bodies falling into a bin, 40
 // trigger areas among them, and a 13-body creature on hinge joints. Each iteration builds
-// the world (untimed) and runs the same 250 steps (5 s of game time). BM_BridgeOverBare steps
-// both worlds in turn and prints the ratio at the end (best iteration).
+// the world (untimed) and runs the same 250 steps (5 s of game time); the bare side steps
+// with the bridge's own sub-steps and iterations, so both do the same solver work.
+// BM_BridgeOverBare steps both worlds in turn, the bare one first in even rounds and second
+// in odd ones, checks that they end in the same state, counts the heap allocations of each
+// side's steps and prints the median ratio over the rounds with its spread. Box2D 2.4.1
+// always runs its profile timers inside b2World::Step (there is no switch): both sides pay
+// for them alike.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/EngineTypes.h"
 #include "engine/core/Layers.h"
@@ -23,13 +30,28 @@
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/PhysicsWorld2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace quibo {
 namespace {
 
 constexpr int kSteps = 250;
 constexpr float kDt = 0.02f;
-double g_ratio = 0;
+double g_ratio = 0, g_ratioLow = 0, g_ratioHigh = 0;
+
+/// The bridge's solver settings, read from a world built the way scenes build theirs.
+struct SolverSettings {
+    int subSteps, velocityIterations, positionIterations;
+};
+SolverSettings BridgeSettings() {
+    Scene scene("Settings");
+    PhysicsWorld2D& w = scene.System<PhysicsWorld2D>();
+    return {w.subSteps, w.velocityIterations, w.positionIterations};
+}
+
+void BareStep(b2World& world, const SolverSettings& s) {
+    for (int part = 0; part < s.subSteps; ++part) world.Step(kDt / s.subSteps, s.velocityIterations, s.positionIterations);
+}
 
 /// What one world holds, described once and built twice.
 struct Piece {
@@ -168,13 +190,16 @@ double MeanHeight(b2World& world) {
 }
 
 void BM_BareBox2DStep(benchmark::State& state) {
+    RegisterEngineTypes();
+    Layers::EnsureLoaded();
     Layout layout = MakeLayout();
+    const SolverSettings settings = BridgeSettings();
     double meanHeight = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto world = BuildBare(layout);
         state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i) world->Step(kDt, 8, 3);
+        for (int i = 0; i < kSteps; ++i) BareStep(*world, settings);
         state.PauseTiming();
         meanHeight = MeanHeight(*world);
         world.reset();
@@ -207,34 +232,50 @@ void BM_BridgeStep(benchmark::State& state) {
     state.counters["mean_height"] = meanHeight;
 }
 
-/// Both worlds stepped in turn, each step timed, so that both see the same machine load; the
-/// ratio of the summed times is the figure the goal is about.
+/// Both worlds stepped in turn, each step timed, so that both see the same machine load.
 void BM_BridgeOverBare(benchmark::State& state) {
     RegisterEngineTypes();
     Layers::EnsureLoaded();
     Layout layout = MakeLayout();
+    const SolverSettings settings = BridgeSettings();
     using Clock = std::chrono::steady_clock;
-    double best = 1e9;
+    std::vector<double> ratios;
+    double heightGap = 0;
+    long bareAllocs = 0, bridgeAllocs = 0;
+    bool bareFirst = true;
     for (auto _ : state) {
         auto bare = BuildBare(layout);
         auto scene = BuildScene(layout);
         PhysicsWorld2D& world = scene->System<PhysicsWorld2D>();
         Clock::duration bareTime{}, bridgeTime{};
         for (int i = 0; i < kSteps; ++i) {
-            auto t0 = Clock::now();
-            // The same solver work as the bridge does (the project's iterations and sub-steps).
-            for (int part = 0; part < world.subSteps; ++part)
-                bare->Step(kDt / world.subSteps, world.velocityIterations, world.positionIterations);
-            auto t1 = Clock::now();
-            world.FixedStep(kDt);
-            auto t2 = Clock::now();
-            bareTime += t1 - t0;
-            bridgeTime += t2 - t1;
+            for (int side = 0; side < 2; ++side) {
+                const bool doBare = (side == 0) == bareFirst;
+                const long allocs = test::HeapAllocationCount();
+                const auto t0 = Clock::now();
+                if (doBare) BareStep(*bare, settings);
+                else world.FixedStep(kDt);
+                const auto t = Clock::now() - t0;
+                (doBare ? bareTime : bridgeTime) += t;
+                (doBare ? bareAllocs : bridgeAllocs) += test::HeapAllocationCount() - allocs;
+            }
         }
-        best = std::min(best, std::chrono::duration<double>(bridgeTime).count() / std::chrono::duration<double>(bareTime).count());
+        bareFirst = !bareFirst;
+        ratios.push_back(std::chrono::duration<double>(bridgeTime).count() / std::chrono::duration<double>(bareTime).count());
+        heightGap = std::max(heightGap, std::abs(MeanHeight(*bare) - MeanHeight(world.Box2DWorld())));
     }
-    state.counters["ratio"] = best;
-    g_ratio = best;
+    std::sort(ratios.begin(), ratios.end());
+    g_ratio = ratios[ratios.size() / 2];
+    g_ratioLow = ratios.front();
+    g_ratioHigh = ratios.back();
+    const double steps = static_cast<double>(state.iterations()) * kSteps;
+    state.counters["ratio_median"] = g_ratio;
+    state.counters["ratio_min"] = g_ratioLow;
+    state.counters["ratio_max"] = g_ratioHigh;
+    // The same world on both sides: the moving bodies' mean height agrees (metres).
+    state.counters["mean_height_gap"] = heightGap;
+    state.counters["bare_allocs_per_step"] = static_cast<double>(bareAllocs) / steps;
+    state.counters["bridge_allocs_per_step"] = static_cast<double>(bridgeAllocs) / steps;
 }
 
 BENCHMARK(BM_BareBox2DStep)->Unit(benchmark::kMillisecond);
@@ -249,7 +290,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     if (quibo::g_ratio > 0)
-        std::printf("bridge step / bare Box2D step: %.3fx (goal: at most 1.10x)\n", quibo::g_ratio);
+        std::printf("bridge step / bare Box2D step, same world: median %.3fx (%.3f-%.3f; goal: at most 1.05x)\n", quibo::g_ratio,
+                    quibo::g_ratioLow, quibo::g_ratioHigh);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,10 @@
 // 5,000 atlas sprites in one frame through SpriteBatch, against one hand-batched
-// SDL_RenderGeometry of the same quads. Goal: the batcher costs at most 1.25× the raw call.
+// SDL_RenderGeometry of the same quads. Goal: the batcher costs at most 1.15× the raw call
+// in CPU time of the submitting thread.
 // Both sides end with a one-pixel read-back so that the GPU work is inside the timing.
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,7 +56,15 @@ struct Scene {
             const float k = scale(rng);
             draws.push_back(SpriteDraw{{x(rng), y(rng)}, angle(rng), {k, k}, (i & 1) != 0, false, Color::White()});
         }
-        // The raw side: the same quads, transformed once, in one buffer.
+        BuildRawQuads();
+        ok = true;
+    }
+
+    // The raw side: the same quads in one buffer, transformed again every frame as any
+    // renderer of moving sprites must.
+    void BuildRawQuads() {
+        rawVertices.clear();
+        rawIndices.clear();
         const Affine2D toPixels = camera.WorldToPixels();
         for (int i = 0; i < SpriteCount; ++i) {
             const Sprite& s = *sprites[static_cast<std::size_t>(i)];
@@ -69,7 +80,6 @@ struct Scene {
             for (int c = 0; c < 4; ++c) rawVertices.push_back({{p[c].x, p[c].y}, {255, 255, 255, 255}, {uv[c].x, uv[c].y}});
             for (int k : {b, b + 1, b + 2, b, b + 2, b + 3}) rawIndices.push_back(k);
         }
-        ok = true;
     }
 
     void BatchedFrame(SpriteBatch& batch) {
@@ -81,6 +91,7 @@ struct Scene {
     }
     void RawFrame() {
         device.BeginFrame({0.8f, 0.9f, 0.75f, 1});
+        BuildRawQuads();
         SDL_Texture* texture = atlas.Page(0)->GetHandle(device);
         SDL_RenderGeometry(device.Renderer(), texture, rawVertices.data(), static_cast<int>(rawVertices.size()), rawIndices.data(),
                            static_cast<int>(rawIndices.size()));
@@ -112,28 +123,53 @@ void BM_RawGeometry(benchmark::State& state) {
 }
 BENCHMARK(BM_RawGeometry)->Unit(benchmark::kMillisecond);
 
-// Both sides alternately in the same run, so the ratio is not skewed by drift between runs.
+double ThreadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Both sides alternately in the same run (each round in the other order), so the ratio is not
+// skewed by drift. Beside wall time, the CPU time of the submitting thread: the rasteriser
+// (llvmpipe's own threads) is the same on both sides and hides what the batcher costs.
 void BM_BatchOverRaw(benchmark::State& state) {
     Scene& scene = GetScene();
     if (!scene.ok) return state.SkipWithError("no renderer or atlas");
     SpriteBatch batch(scene.device);
     scene.BatchedFrame(batch);
     scene.RawFrame();
-    double batched = 0, raw = 0;
+    std::vector<double> wall, cpu, batchCpu, rawCpu;
     using Clock = std::chrono::steady_clock;
+    bool batchFirst = true;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        scene.BatchedFrame(batch);
-        auto t1 = Clock::now();
-        scene.RawFrame();
-        auto t2 = Clock::now();
-        batched += std::chrono::duration<double, std::micro>(t1 - t0).count();
-        raw += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        double bw = 0, rw = 0, bc = 0, rc = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool doBatch = (side == 0) == batchFirst;
+            const auto t0 = Clock::now();
+            const double c0 = ThreadCpuMicros();
+            if (doBatch) scene.BatchedFrame(batch);
+            else scene.RawFrame();
+            const double c = ThreadCpuMicros() - c0;
+            const double w = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            (doBatch ? bw : rw) = w;
+            (doBatch ? bc : rc) = c;
+        }
+        batchFirst = !batchFirst;
+        wall.push_back(rw > 0 ? bw / rw : 0);
+        cpu.push_back(rc > 0 ? bc / rc : 0);
+        batchCpu.push_back(bc);
+        rawCpu.push_back(rc);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["batch_us"] = batched / n;
-    state.counters["raw_us"] = raw / n;
-    state.counters["ratio"] = raw > 0 ? batched / raw : 0;
+    state.counters["batch_cpu_us"] = Median(batchCpu);
+    state.counters["raw_cpu_us"] = Median(rawCpu);
+    state.counters["ratio_wall"] = Median(wall);
+    state.counters["ratio_cpu"] = Median(cpu);
 }
 BENCHMARK(BM_BatchOverRaw)->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,20 @@
-// Saving and loading the slot file. The save (temporary file, fsync, backup, rename,
-// directory fsync) is measured against a plain write and fsync of the same bytes in the
-// same run; the goal is a save at most 1.5 times the raw write. The files live in the
-// working directory, so that fsync meets a real disk rather than tmpfs.
+// Saving and loading the slot file. The save is measured against a raw durable replace of
+// the same bytes written with bare system calls (a temporary file, write, fsync, rename over
+// the old file, fsync of the directory): the least any crash-safe save can do. The two
+// alternate, each round in the other order, and the ratio is the median of the rounds'
+// ratios; goal: at most 1.2. The files live in the working directory, so that fsync meets
+// a real disk rather than tmpfs.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataPaths.h"
@@ -60,31 +67,62 @@ public:
     std::string path;
 };
 
-// Both kinds of write alternate in one loop, so that disk state and cache affect them alike.
-void BM_SaveVersusRawWrite(benchmark::State& state) {
+bool RawDurableReplace(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    const int dir = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    ok = ::fsync(dir) == 0 && ok;
+    ::close(dir);
+    return ok;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_SaveVersusRawDurableReplace(benchmark::State& state) {
     BenchDir dir;
     const SaveData record = FullRecord();
     const std::vector<uint8_t> bytes = SaveDataSerializer::Serialize(record);
     const std::string raw = dir.path + "/raw.sav";
     SaveSystem::SavePlayer(record, 0, "");
+    RawDurableReplace(raw, bytes);
     using Clock = std::chrono::steady_clock;
-    double saveSeconds = 0, rawSeconds = 0;
+    std::vector<double> save, bare, ratio;
+    bool saveFirst = true;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        if (!SaveSystem::SavePlayer(record, 0, "")) state.SkipWithError("save failed");
-        const auto t1 = Clock::now();
-        if (!FileSystem::WriteDurably(raw, bytes)) state.SkipWithError("raw write failed");
-        const auto t2 = Clock::now();
-        saveSeconds += std::chrono::duration<double>(t1 - t0).count();
-        rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+        double s = 0, r = 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool doSave = (side == 0) == saveFirst;
+            const auto t0 = Clock::now();
+            if (doSave ? !SaveSystem::SavePlayer(record, 0, "") : !RawDurableReplace(raw, bytes)) state.SkipWithError("write failed");
+            (doSave ? s : r) = std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        saveFirst = !saveFirst;
+        save.push_back(s);
+        bare.push_back(r);
+        ratio.push_back(r > 0 ? s / r : 0);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["save_us"] = saveSeconds / n * 1e6;
-    state.counters["raw_us"] = rawSeconds / n * 1e6;
-    state.counters["ratio"] = rawSeconds > 0 ? saveSeconds / rawSeconds : 0;
+    state.counters["save_us"] = Median(save) * 1e6;
+    state.counters["raw_us"] = Median(bare) * 1e6;
+    state.counters["ratio"] = Median(ratio);
+    std::vector<double> sorted = ratio;
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.empty()) {
+        state.counters["ratio_p10"] = sorted[sorted.size() / 10];
+        state.counters["ratio_p90"] = sorted[sorted.size() * 9 / 10];
+    }
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_SaveVersusRawWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SaveVersusRawDurableReplace)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LoadFullRecord(benchmark::State& state) {
     BenchDir dir;
