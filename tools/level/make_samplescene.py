@@ -247,9 +247,10 @@ add({"name": "RockGroup", "position": [0, 0, 0], "components": [
     {"type": "AnimationEventHelper", "triggerEvent": [
         {"target": "SpecialEventRecorder", "type": "SpecialEventRecorder", "op": "SetRockGroupDropped"}]}],
     "children": [
-        {"name": "Rock%d" % k, "layer": "Ground", "position": [r(x), r(GROUP_UP_Y), 0], "scale": [0.9, 2.0], "components": [
-            {"type": "SpriteRenderer", "sprite": "world_rock", "sortingLayer": "Midground", "sortingOrder": 3},
-            {"type": "BoxCollider2D", "size": [0.98, 0.75], "sharedMaterial": "materials/Ground.json"},
+        # flat slabs stood on end, so they fill the pit's depth without a stretched picture
+        {"name": "Rock%d" % k, "layer": "Ground", "position": [r(x), r(GROUP_UP_Y), 0], "rotation": 90, "components": [
+            {"type": "SpriteRenderer", "sprite": "world_rock_slab", "sortingLayer": "Midground", "sortingOrder": 3},
+            {"type": "BoxCollider2D", "size": [1.5, 0.88], "sharedMaterial": "materials/Ground.json"},
             {"type": "Rigidbody2D", "bodyType": "Kinematic", "mass": 3}]}
         for k, (x, _) in enumerate(GROUP_DOWN)]})
 
@@ -397,7 +398,7 @@ add({"name": "SpecialEventRecorder", "components": [{"type": "SpecialEventRecord
     "firstTarget": "FirstLook",
     "rock1": "Rock1", "rock1Pos": [ROCK1_DOWN[0], ROCK1_DOWN[1]], "rock1Angle": 0,
     "rockGroupRocks": ["RockGroup/Rock%d" % k for k in range(3)],
-    "rockGroupPos": [[r(x), r(y)] for x, y in GROUP_DOWN], "rockGroupAngle": [0, 0, 0],
+    "rockGroupPos": [[r(x), r(y)] for x, y in GROUP_DOWN], "rockGroupAngle": [90, 90, 90],
     "tail": "TailHolder", "tailPos": [TAIL_UP[0], G7], "tailAngle": 0}]})
 add({"prefab": "prefabs/SoundPlayer.json"})
 add({"prefab": "prefabs/MusicPlayer.json", "overrides": [
