@@ -31,17 +31,12 @@
 #include "game/GameTypes.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PlaygroundSession.h"
+#include "bench/SceneCost.h"
 
 namespace quibo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // ---------------------------------------------------------------- walking frames
 
@@ -97,129 +92,16 @@ void BM_PlaygroundWalkingFrame(benchmark::State& state) {
     }
     const double frames = std::max<long>(walk.frames, 1);
     state.counters["frames"] = static_cast<double>(walk.frames);
-    state.counters["frame_us_median"] = Median(walk.frameSeconds) * 1e6;
+    state.counters["frame_us_median"] = bench::Median(walk.frameSeconds) * 1e6;
     state.counters["new_per_frame"] = static_cast<double>(walk.news) / frames;
     state.counters["heap_allocs_per_frame"] = static_cast<double>(walk.heap) / frames;
 }
 
 // ---------------------------------------------------------------- first load
 
-// Every file the scene names at start, found the way the loader follows them: templates
-// (.json, recursively), sound ids of the audio index, music tracks, and the sprite atlas.
-struct Needs {
-    std::vector<std::string> json;     // asset paths, parsed
-    std::vector<std::string> effects;  // files of the audio index, decoded whole
-    std::vector<std::string> music;    // files of the audio index, headers read
-    std::vector<std::string> pictures; // atlas pages, decoded
-};
-
-Needs Collect(const std::string& scene) {
-    Needs n;
-    const std::string audioDir = std::filesystem::path(AssetPaths::Resolve("audio/index.json")).parent_path().string() + "/";
-    nlohmann::json audio;
-    std::ifstream(AssetPaths::Resolve("audio/index.json")) >> audio;
-    std::set<std::string> seen;
-    std::function<void(const nlohmann::json&)> walk;
-    std::function<void(const std::string&)> file = [&](const std::string& path) {
-        if (!seen.insert(path).second) return;
-        n.json.push_back(path);
-        walk(SceneFile::ReadJson(AssetPaths::Resolve(path)));
-    };
-    walk = [&](const nlohmann::json& j) {
-        if (j.is_object() || j.is_array()) {
-            for (const auto& v : j) walk(v);
-            return;
-        }
-        if (!j.is_string()) return;
-        const std::string s = j.get<std::string>();
-        if (s.ends_with(".json") && std::filesystem::exists(AssetPaths::Resolve(s))) {
-            file(s);
-        } else if (audio["sounds"].contains(s) && seen.insert("sound:" + s).second) {
-            n.effects.push_back(audioDir + audio["sounds"][s]["file"].get<std::string>());
-        } else if (s.starts_with("music/") && seen.insert(s).second) {
-            const std::string track = s.substr(6, s.find('/', 6) - 6);
-            const std::string part = s.substr(s.rfind('/') + 1);
-            if (audio["music"].contains(track) && audio["music"][track][part].is_string())
-                n.music.push_back(audioDir + audio["music"][track][part].get<std::string>());
-        }
-    };
-    file(scene);
-    nlohmann::json atlas;
-    const std::string atlasPath = AssetPaths::Resolve("art/sprites.json");
-    std::ifstream(atlasPath) >> atlas;
-    for (const auto& page : atlas["pages"])
-        n.pictures.push_back(std::filesystem::path(atlasPath).parent_path().string() + "/" + page["file"].get<std::string>());
-    return n;
-}
-
-void Bare(const Needs& n) {
-    for (const std::string& path : n.json) benchmark::DoNotOptimize(SceneFile::ReadJson(AssetPaths::Resolve(path)));
-    for (const std::string& path : n.pictures) {
-        Image image;
-        benchmark::DoNotOptimize(image.LoadPNG(path));
-    }
-    for (const std::string& path : n.effects) benchmark::DoNotOptimize(AudioClip::Load(path));
-    for (const std::string& path : n.music) benchmark::DoNotOptimize(AudioClip::OpenStream(path));
-}
-
-// Runs `work` in a fresh child process (nothing cached yet, as on a player's first load) and
-// returns its CPU seconds, measured inside the child.
-double InFreshProcess(const std::function<void()>& work) {
-    int fds[2];
-    if (pipe(fds) != 0) return 0.0;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        timespec a{}, b{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
-        work();
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
-        const double seconds = static_cast<double>(b.tv_sec - a.tv_sec) + 1e-9 * static_cast<double>(b.tv_nsec - a.tv_nsec);
-        if (write(fds[1], &seconds, sizeof seconds) != sizeof seconds) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    double seconds = 0.0;
-    if (read(fds[0], &seconds, sizeof seconds) != sizeof seconds) seconds = 0.0;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return seconds;
-}
-
 void BM_PlaygroundLoadVsBareParseAndDecode(benchmark::State& state) {
     RegisterGameTypes();
-    const std::string scene = PlaygroundSession::kPlayground;
-    const Needs needs = Collect(scene);
-    std::vector<double> load, bare, ratio;
-    bool loadFirst = true;
-    for (auto _ : state) {
-        const auto loadOnce = [&] {
-            return InFreshProcess([&] {
-                auto s = SceneFile::Load(AssetPaths::Resolve(scene), "Playground");
-                benchmark::DoNotOptimize(s.get());
-            });
-        };
-        const auto bareOnce = [&] { return InFreshProcess([&] { Bare(needs); }); };
-        double l, b;
-        if (loadFirst) {
-            l = loadOnce();
-            b = bareOnce();
-        } else {
-            b = bareOnce();
-            l = loadOnce();
-        }
-        loadFirst = !loadFirst;
-        load.push_back(l);
-        bare.push_back(b);
-        ratio.push_back(b > 0 ? l / b : 0.0);
-    }
-    state.counters["load_ms"] = Median(load) * 1e3;
-    state.counters["bare_ms"] = Median(bare) * 1e3;
-    state.counters["load_over_bare"] = Median(ratio);
-    state.counters["files_parsed"] = static_cast<double>(needs.json.size());
-    state.counters["pictures"] = static_cast<double>(needs.pictures.size());
-    state.counters["sounds"] = static_cast<double>(needs.effects.size() + needs.music.size());
+    bench::LoadVersusBare(state, PlaygroundSession::kPlayground, "Playground");
 }
 // First: the children of a process that has loaded the scene would find it cached.
 BENCHMARK(BM_PlaygroundLoadVsBareParseAndDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
