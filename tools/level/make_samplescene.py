@@ -71,7 +71,7 @@ def picker(name, item, x, y, sprite=None, local=None):
     ids['picker'] += 1
     pickers.append((pid, x, y))
     o = prefab("prefabs/ItemPicker.json", name, local or (x, y), child=local is not None, overrides=[
-        ov("ItemPicker", {"id": pid, "itemType": item}),
+        ov("ItemPicker", {"id": pid, "itemType": item, "showBoxOffset": PICKER_PROMPT}),
         ov("SpriteRenderer", {"sprite": sprite or SPRITES[item]}, "Item")])
     return o
 
@@ -80,8 +80,14 @@ def flag(name, fid, x, gy):
     return prefab("prefabs/Flag.json", name, (x, gy + STAND), [ov("SaveFlag", {"id": fid})])
 
 
+# Where the HUD's buttons slide to over a board or a picker: above the creature's reach while it
+# walks past (its head, its lifted feet), so that a press meant for a foot never lands on them.
+BOARD_PROMPT = [0, 3.3]
+PICKER_PROMPT = [0, 3.1]
+
+
 def hint(name, page, x, gy):
-    return prefab("prefabs/HintBoard.json", name, (x, gy), [ov("HintBoard", {"page": page})])
+    return prefab("prefabs/HintBoard.json", name, (x, gy), [ov("HintBoard", {"page": page, "showBulbOffset": BOARD_PROMPT})])
 
 
 def stone(name, x, y, sy=0.97):
@@ -215,7 +221,7 @@ ground("MossyGround", mossy)
 # the climb itself is bark with sap: glue holds on it
 box("GlueWall", "prefabs/Level/GlueWall.json", CH_R - 0.2, DEEP, CH_R + 0.3, G4 - 0.9)
 rect("MossyRoof", CH_L - 0.4, -0.5, 70, CEIL)
-prefab("prefabs/MapBoard.json", "MapBoard", (50, G4))
+prefab("prefabs/MapBoard.json", "MapBoard", (50, G4), [ov("HintBoard", {"showBulbOffset": BOARD_PROMPT})])
 picker("FootPicker1", "Foot", 52, G4)
 picker("FootPicker2", "Foot", 54, G4)
 prefab("prefabs/Level/Thorns.json", "Spikes", (64.0, G5), [ov("BoxCollider2D", {"size": [2.0, 0.35], "offset": [0, 0.175]})])
