@@ -1,7 +1,11 @@
 #include "game/creature/Leg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/anim/AnimationPlayer.h"
 #include "engine/assets/SceneFile.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/CapsuleCollider2D.h"
@@ -102,6 +106,60 @@ Routine Leg::Grow() {
     AnimationPlayer* animation = _animation.Get();
     co_await Seconds(animation ? animation->DefaultClipLength() : 0.0f);
     SetCollisions(true);
+    StandOnNewLeg();
+}
+
+void Leg::StandOnNewLeg() {
+    quibo::Quibo* owner = _quibo.Get();
+    Rigidbody2D* lower = lowerLegBody.Get();
+    if (!owner || !lower || !legPoint) return;
+    // A leg that grows while the creature sits on the ground is laid out straight from its hip
+    // into the ground. The contacts then push the shin out while the joints hold it in, and the
+    // leg is flung off its knee. Instead the creature rises onto the new leg: every part of it
+    // goes up until the shin is clear of whatever solid it ended inside.
+    std::vector<Collider2D*> shin;
+    lower->GetObject().GetComponents(shin);
+    float bottom = 0;
+    bool any = false;
+    for (Collider2D* c : shin) {
+        if (c->isTrigger || !c->IsActiveAndEnabled()) continue;
+        bottom = any ? std::min(bottom, c->Bounds().min.y) : c->Bounds().min.y;
+        any = true;
+    }
+    if (!any) return;
+    const int layer = lower->GetObject().Layer();
+    const Transform& creature = owner->GetTransform();
+    const Vec2 knee = lower->Position();
+    const Vec2 foot = legPoint->GetTransform().Position().XY();
+    auto solid = [&](Vec2 p) {
+        Collider2D* found[8];
+        const int n = Physics2D::OverlapPoint(GetScene(), p, found, 8);
+        for (int i = 0; i < n; ++i) {
+            const Collider2D* c = found[i];
+            if (c->isTrigger || !Layers::Collides(layer, c->GetObject().Layer())) continue;
+            if (c->GetTransform().IsChildOf(creature) || &c->GetTransform() == &creature) continue;
+            return true;
+        }
+        return false;
+    };
+    // Samples down the shin to its lowest point; the lift is the smallest that clears them all.
+    // A shin a little way in is pushed out by its contacts within a step or two, joints intact;
+    // only one laid deep inside is lifted out.
+    constexpr float kStep = 0.02f, kLeastLift = 0.25f, kMostLift = 1.5f;
+    const Vec2 tip{foot.x, bottom};
+    float lift = 0;
+    for (; lift <= kMostLift; lift += kStep) {
+        const Vec2 up{0, lift};
+        bool clear = true;
+        for (float t = 0; t <= 1.0f && clear; t += 0.25f) clear = !solid(knee + (foot - knee) * t + up);
+        if (clear && solid(tip + up)) clear = false;
+        if (clear) break;
+    }
+    if (lift < kLeastLift || lift > kMostLift) return;
+    std::vector<Rigidbody2D*> bodies;
+    owner->GetObject().GetComponentsInChildren(bodies);
+    for (Rigidbody2D* b : bodies) b->SetPosition(b->Position() + Vec2{0, lift});
+    Physics2D::SyncTransforms(GetScene());
 }
 
 void Leg::SetCollisions(bool enable) {

@@ -86,6 +86,7 @@ private:
     Routine Grow();
     Routine DelayDestroy();
     void SetCollisions(bool enable);
+    void StandOnNewLeg();
     Vec2 LegPointPosition() const;
 
     Ref<AnimationPlayer> _animation;

@@ -86,6 +86,34 @@ TEST_F(PickupTest, AFootPickerGrowsTheFirstMissingLegAsAPlainLeg) {
     EXPECT_LT(WorstJointSeparation(), 0.05f) << "the grown leg hangs on its joints";
 }
 
+TEST_F(PickupTest, ALegGrownWhileTheHeadRestsOnTheGroundLiftsTheCreatureOntoItInsteadOfTearing) {
+    // Only the head, resting on the ground (its top at y = -1): laid out straight from the hip,
+    // the new leg would end deep inside the ground.
+    SaveData record = NewCreatureRecord();
+    record.legStates = std::vector<bool>(6, false);
+    AddPicker(0, ItemType::Foot, {0, -0.5f});
+    Build(record, {0, -0.5f});
+    Step(3);
+    ASSERT_NE(quibo->GetLeg(0), nullptr);
+    Leg& grown = *quibo->GetLeg(0);
+    const float sitting = BodyAt().y;
+    StepSeconds(0.62f);  // the grow clip ends
+    float lowest = 1e9f;
+    std::vector<Collider2D*> shin;
+    grown.lowerLegBody->GetObject().GetComponents(shin);
+    for (Collider2D* c : shin)
+        if (!c->isTrigger) lowest = std::min(lowest, c->Bounds().min.y);
+    EXPECT_GT(lowest, -1.05f) << "the shin is laid out above the ground, not in it";
+    EXPECT_GT(BodyAt().y, sitting + 0.3f) << "the head was lifted with it";
+    float worst = 0;
+    for (int i = 0; i < 100; ++i) {
+        Step(1);
+        worst = std::max(worst, WorstJointSeparation());
+    }
+    EXPECT_LT(worst, 0.05f) << "the new leg stays on its joints";
+    EXPECT_LT(std::fabs(grown.lowerLegBody->Position().x - BodyAt().x), 1.5f) << "and on the creature";
+}
+
 TEST_F(PickupTest, ControlComesBackWhenTheCreaturesRoutinesAreStoppedWhileALegGrows) {
     SaveData record = NewCreatureRecord();
     record.legStates = std::vector<bool>{true, false, true, false, false, false};
