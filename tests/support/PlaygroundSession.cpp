@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/assets/SceneFile.h"
 #include "engine/core/AssetPaths.h"
@@ -10,6 +12,7 @@
 #include "engine/input/Pointer.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/ContactPoint2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -133,6 +136,30 @@ void PlaygroundSession::Drag(const Object& grab, Vec2 via, Vec2 target, int move
     Frame([&] { Up(target); });
 }
 
+void PlaygroundSession::SitDown(float angle0, float angle1) {
+    auto* body = _quibo->GetObject().GetComponent<Rigidbody2D>();
+    const float ground = std::min(At(Foot(0)).y, At(Foot(1)).y) - 0.08f;
+    const Vec2 centre{body->Position().x, ground + 0.51f};
+    const Vec2 shift = centre - body->Position();
+    body->SetPosition(centre);
+    body->SetRotation(0);
+    for (int i = 0; i < 2; ++i) {
+        Leg* leg = LegAt(i);
+        const float angle = i == 0 ? angle0 : angle1;
+        const Vec2 hip = leg->upperLegBody->Position() + shift;
+        leg->upperLegBody->SetPosition(hip);
+        leg->upperLegBody->SetRotation(angle);
+        leg->lowerLegBody->SetPosition(hip + Vec2::Rotate(Vec2{0, -0.56f}, angle));
+        leg->lowerLegBody->SetRotation(angle);
+    }
+    std::vector<Rigidbody2D*> bodies;
+    _quibo->GetObject().GetComponentsInChildren(bodies);
+    for (Rigidbody2D* b : bodies) {
+        b->SetVelocity({});
+        b->SetAngularVelocity(0);
+    }
+}
+
 Vec2 PlaygroundSession::Screen(Vec2 world) const { return Camera::Main()->WorldToScreenPoint(Vec3(world)).XY(); }
 
 Vec2 PlaygroundSession::At(const Object& o) { return o.GetTransform().Position().XY(); }
@@ -149,6 +176,10 @@ bool PlaygroundSession::HeadDown() const {
     ContactPoint2D touching[4];
     const auto* head = _quibo->GetObject().GetComponent<CircleCollider2D>();
     return head && head->GetContacts(touching, 4) > 0;
+}
+
+bool PlaygroundSession::StandsOnItsFeet() const {
+    return Lean() < 45 && !HeadDown() && At(Foot(0)).y < Body().y - 0.3f && At(Foot(1)).y < Body().y - 0.3f;
 }
 
 }  // namespace quibo

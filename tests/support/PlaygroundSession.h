@@ -101,6 +101,10 @@ public:
     /// short (out of reach) is let go rather than hauled on, as a person watching it would.
     void Drag(const Object& grab, Vec2 via, Vec2 target, int moveFrames, int holdFrames,
               bool letGoWhenStopped = true);
+    /// Sets the creature down sitting where it stands, as a stumble leaves it: the head resting on
+    /// the ground below its feet, legs 0 and 1 straight from their hips at `angle0` and `angle1`
+    /// degrees from hanging down (counter-clockwise), everything at rest.
+    void SitDown(float angle0, float angle1);
     /// Screen pixels of a world point under the scene's main camera.
     Vec2 Screen(Vec2 world) const;
 
@@ -117,6 +121,8 @@ public:
     float Lean() const;
     /// Whether the creature's head touches anything (sitting or lying).
     bool HeadDown() const;
+    /// On its feet: nearly upright, the head touching nothing, legs 0 and 1 both below the body.
+    bool StandsOnItsFeet() const;
 
 private:
     void Event(const char* kind, Vec2 world, void (*apply)(Vec2));

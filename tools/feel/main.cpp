@@ -157,12 +157,13 @@ std::vector<double> Climb(unsigned seed, const std::string& record) {
 // One person sets a sitting creature back on its feet. The creature is put down sitting as walks
 // leave it: its head on the ground and both legs lying out to one side, or in the splits (one leg
 // out to each side). Then the person lifts one foot once, up and a little to a side, and lets
-// go. Returns {stands a second later, lean then, sat at the start}.
+// go. Returns {stands a second later, lean then, sat at the start, the pose: 0 legs out to the
+// left, 1 to the right, 2 the splits}.
 std::vector<double> StandUp(unsigned seed, const std::string& record) {
     Session s([](nlohmann::json& d) {
         for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
     }, seed, record);
-    const float pose = Uniform(s.rng, 0, 3);  // legs out to the left, to the right, the splits
+    const float pose = Uniform(s.rng, 0, 3);  // legs out to the left (0), to the right (1), the splits (2)
     const int which = Uniform(s.rng, 0, 1) < 0.5f ? 0 : 1;
     const float lift = Uniform(s.rng, 0.8f, 1.6f);
     const float side = Uniform(s.rng, -0.4f, 0.4f);
@@ -171,36 +172,15 @@ std::vector<double> StandUp(unsigned seed, const std::string& record) {
     s.tremor = Uniform(s.rng, 0, 0.05f);
 
     // The pose: the head resting on the ground, each leg straight from its hip to the ground.
-    auto* body = s.GetQuibo()->GetObject().GetComponent<Rigidbody2D>();
-    const float ground = std::min(s.At(s.Foot(0)).y, s.At(s.Foot(1)).y) - 0.08f;
-    const Vec2 centre{body->Position().x, ground + 0.51f};
-    const Vec2 shift = centre - body->Position();
-    body->SetPosition(centre);
-    body->SetRotation(0);
-    for (int i = 0; i < 2; ++i) {
-        Leg* leg = s.LegAt(i);
-        const float out = pose < 1 ? -1.0f : pose < 2 ? 1.0f : (i == 0 ? -1.0f : 1.0f);
-        const float angle = out * 65;  // from hanging straight down, counter-clockwise
-        const Vec2 hip = leg->upperLegBody->Position() + shift;
-        leg->upperLegBody->SetPosition(hip);
-        leg->upperLegBody->SetRotation(angle);
-        leg->lowerLegBody->SetPosition(hip + Vec2::Rotate(Vec2{0, -0.56f}, angle));
-        leg->lowerLegBody->SetRotation(angle);
-    }
-    std::vector<Rigidbody2D*> bodies;
-    s.GetQuibo()->GetObject().GetComponentsInChildren(bodies);
-    for (Rigidbody2D* b : bodies) {
-        b->SetVelocity({});
-        b->SetAngularVelocity(0);
-    }
+    auto out = [&](int i) { return pose < 1 ? -1.0f : pose < 2 ? 1.0f : (i == 0 ? -1.0f : 1.0f); };
+    s.SitDown(out(0) * 65, out(1) * 65);
     s.Steps(wait);  // a moment to look at it before reaching for a foot
     const bool sat = s.HeadDown();
     const Vec2 foot = s.At(s.Foot(which));
     s.Drag(s.Foot(which), foot + Vec2{side * 0.5f, lift * 0.5f}, foot + Vec2{side, lift}, move, 10);
     s.Steps(50);
-    const bool stands = s.Lean() < 45 && !s.HeadDown() && s.At(s.Foot(0)).y < s.Body().y - 0.3f &&
-                        s.At(s.Foot(1)).y < s.Body().y - 0.3f;
-    return {stands ? 1.0 : 0.0, s.Lean(), sat ? 1.0 : 0.0};
+    const bool stands = s.StandsOnItsFeet();
+    return {stands ? 1.0 : 0.0, s.Lean(), sat ? 1.0 : 0.0, std::floor(pose)};
 }
 
 // Prints the spread of each measure over the trials and returns the means.
@@ -327,7 +307,7 @@ int main(int argc, char** argv) {
         goals.push_back({"every climb that holds hangs head up (lean < 90)", worst, worst < 90});
     }
     if (task == "standup" || task == "all") {
-        auto [rows, m] = run("standup", StandUp, {"stands", "lean", "sat"});
+        auto [rows, m] = run("standup", StandUp, {"stands", "lean", "sat", "pose"});
         goals.push_back({"a sitting creature stood up by one lift of a foot >= 0.90", m[0], m[0] >= 0.90});
     }
     std::printf("goals:\n");

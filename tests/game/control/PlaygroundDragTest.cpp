@@ -73,6 +73,7 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
     const Stride people[] = {{0.3f, 0.3f}, {0.5f, 0.3f}, {0.7f, 0.3f}, {0.9f, 0.3f},
                              {0.3f, 0.6f}, {0.5f, 0.6f}, {0.7f, 0.6f}, {0.9f, 0.6f}};
     int fell = 0, upright = 0;
+    long frames = 0, headDown = 0;
     for (const Stride& person : people) {
         SCOPED_TRACE("lift " + std::to_string(person.lift) + ", reach " + std::to_string(person.reach));
         // The pickers on the way are gone, so no new leg interrupts the walk.
@@ -84,6 +85,10 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
         auto sitting = [&] { return s.HeadDown(); };
         float worstLean = 0;
         letGoWhenStopped = true;
+        s.onFrame = [&] {
+            ++frames;
+            headDown += sitting();
+        };
         for (int stride = 0; stride < 10; ++stride) {
             const int rear = At(Foot(0)).x < At(Foot(1)).x ? 0 : 1;
             const Vec2 foot = At(Foot(rear));
@@ -102,13 +107,16 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
         Steps(50);
         fell += worstLean > 100;
         upright += lean() < 45;
+        s.onFrame = nullptr;
         Unload();
     }
     // Its weighted head keeps it off its back and rolls it upright once it is left alone.
     // (With the head's mass in its middle and the hips at its rim, 3 of these fell and 2 ended
-    // upright; these templates: 1 and 5.)
-    EXPECT_LE(fell, 2) << "walks that ended up on the creature's back at some point";
-    EXPECT_GE(upright, 4) << "walks after which it stood upright";
+    // upright; these templates: none fell, 7 ended upright, and the head was on the ground in
+    // 0.39 of the frames.)
+    EXPECT_EQ(fell, 0) << "walks that ended up on the creature's back at some point";
+    EXPECT_GE(upright, 7) << "walks after which it stood upright";
+    EXPECT_LT(double(headDown) / frames, 0.42) << "share of the walks' frames with the head on the ground";
 }
 
 TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
