@@ -16,6 +16,7 @@
 #include "engine/platform/App.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/video/VideoPlayer.h"
@@ -164,9 +165,46 @@ Vec2 Walker::Screen(Vec2 world) const {
     return camera->WorldToScreenPoint(Vec3(world)).XY();
 }
 
+Vec2 Walker::PressPoint(const Object& grab) const {
+    // The finger goes on the limb where no HUD button covers it: a button that has slid over to
+    // a board or a picker next to the creature would take the press instead.
+    std::vector<ui::Button*> buttons;
+    _scene->FindObjectsOfType(buttons);
+    auto covered = [&](Vec2 world) {
+        const Vec2 p = Screen(world);
+        for (ui::Button* b : buttons)
+            if (b->GetObject().ActiveInHierarchy() && ui::RectTransform::ScreenRectOf(b->GetObject()).Contains(p)) return true;
+        return false;
+    };
+    const Vec2 centre = At(grab);
+    const Collider2D* collider = grab.GetComponent<Collider2D>();
+    if (!covered(centre) || !collider) return centre;
+    const Vec2 half = (collider->Bounds().max - collider->Bounds().min) * 0.35f;
+    for (Vec2 d : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}, Vec2{1, 1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{-1, -1}})
+        if (const Vec2 p = collider->Bounds().Center() + Vec2{d.x * half.x, d.y * half.y}; !covered(p)) return p;
+    return centre;
+}
+
+bool Walker::CloseStrayPanel() {
+    // A panel the route did not open (a press that landed on a HUD button) is closed again by its
+    // button, as a person who opened it by mistake would.
+    static const struct {
+        const char *hud, *type, *open, *button;
+    } kPanels[] = {{"HintsHUD", "Hints", "IsHintsOpen", "HintsHUD/Canvas/HintButton"},
+                   {"MapHUD", "Map", "IsMapOpen", "MapHUD/Canvas/MapButton"},
+                   {"BagHUD", "Bag", "IsBagOpened", "BagHUD/Canvas/BagButton"}};
+    for (const auto& panel : kPanels) {
+        if (Read(Json{{"object", panel.hud}, {"component", panel.type}, {"field", panel.open}}) != Json(true)) continue;
+        if (_o.verbose) std::printf("walk: frame %ld: closing the %s opened by mistake\n", _frame, panel.hud);
+        Click(panel.button);
+        return true;
+    }
+    return false;
+}
+
 void Walker::Drag(Object& grab, Vec2 via, Vec2 target, int moveFrames, int holdFrames) {
     Ref<Object> held(&grab);
-    const Vec2 start = At(grab);
+    const Vec2 start = PressPoint(grab);
     Down(start);
     Frame();
     for (int i = 1; i <= moveFrames; ++i) {
@@ -243,7 +281,7 @@ Object* Walker::AntennaPoint() const {
     _scene->FindObjectsOfType(antennae);
     for (Antenna* a : antennae)
         if (a->GetObject().ActiveInHierarchy())
-            if (Collider2D* c = a->ControlCollider(); c && c->GetObject().ActiveInHierarchy()) return &c->GetObject();
+            if (Collider2D* c = a->ControlCollider(); c && c->GetObject().ActiveInHierarchy() && c->Enabled()) return &c->GetObject();
     return nullptr;
 }
 
@@ -272,10 +310,21 @@ Object& Walker::Need(const std::string& path) const {
 
 // {"object": PATH, "component": TYPE, "field": NAME} → the value, as the state dump shows it;
 // {"object": PATH, "active": ...} reads the object's activation; {"save": FIELD} the live save
-// record's field; {"scene": ...} the scene's name.
+// record's field; {"creature": "x"|"y"|"legs"|"wings"|"shells"|"control"} what the creature shows;
+// {"scene": ...} the scene's name. A condition compares with "equals", "atLeast" or "atMost".
 Json Walker::Read(const Json& what) const {
     if (what.contains("scene")) return _scene->Name();
     if (what.contains("save")) return SaveJson(false).value(what["save"].get<std::string>(), Json());
+    if (what.contains("creature")) {
+        const std::string field = what["creature"].get<std::string>();
+        if (field == "x") return Body().x;
+        if (field == "y") return Body().y;
+        if (field == "legs") return Legs().size();  // fitted now (LegCount counts legs grown)
+        if (field == "wings") return Creature().WingState();
+        if (field == "shells") return Creature().ShellCount();
+        if (field == "control") return ControlOn();
+        throw WalkFailure("the creature shows no " + field);
+    }
     Object* o = _scene->Find(what.at("object").get<std::string>());
     // A destroyed object counts as missing, and a missing one as not showing.
     if (!o) return what.contains("active") ? Json(false) : Json();
@@ -293,6 +342,7 @@ bool Walker::Holds(const Json& condition) const {
     const Json value = Read(condition);
     if (condition.contains("active")) return value == condition["active"];
     if (condition.contains("atLeast")) return value.is_number() && value.get<double>() >= condition["atLeast"].get<double>();
+    if (condition.contains("atMost")) return value.is_number() && value.get<double>() <= condition["atMost"].get<double>();
     return Matches(value, condition.at("equals"));
 }
 
@@ -313,6 +363,14 @@ void Walker::Step(const Json& step, const Json& routes) {
         if (what == "route") {
             const Json& steps = step.contains("steps") ? step["steps"] : routes.at(step.at("name").get<std::string>());
             for (const Json& s : steps) Step(s, routes);
+        } else if (what == "repeat") {
+            // A try that may not come off (a scan abandoned when the creature rolls back out of
+            // it): played again, as a person tries again, until the condition holds.
+            const int tries = step.value("tries", 5);
+            for (int i = 0; !Holds(step.at("until")); ++i) {
+                if (i >= tries) throw WalkFailure(Describe(step.at("until")) + " not reached in " + std::to_string(tries) + " tries");
+                for (const Json& s : step.at("steps")) Step(s, routes);
+            }
         } else if (what == "wait") {
             Steps(step.value("frames", 50));
         } else if (what == "click") {
@@ -324,13 +382,13 @@ void Walker::Step(const Json& step, const Json& routes) {
         } else if (what == "control") {
             Until([&] { return _sceneFrames > 0 && ControlOn(); }, timeout, "control of the creature");
         } else if (what == "walk-to") {
-            WalkTo(step.at("x").get<float>(), step.value("tolerance", 0.3f), timeout);
+            WalkTo(step.at("x").get<float>(), step.value("tolerance", 0.3f), step.value("until", Json()), timeout);
         } else if (what == "climb") {
-            Climb(step.at("wallX").get<float>(), step.at("toY").get<float>(), timeout);
+            Climb(step.at("wallX").get<float>(), step.at("top").get<float>(), timeout);
         } else if (what == "fly") {
             Fly(Point(step.at("to")), timeout);
         } else if (what == "fit") {
-            Fit(step.at("slot").get<std::string>());
+            Fit(step.at("slot").get<std::string>(), step.value("x", Json()));
         } else if (what == "aim") {
             Aim(step.value("item", "Gun"), Point(step.at("at")), step.value("until", Json()), timeout);
         } else if (what == "hold") {
@@ -361,10 +419,13 @@ void Walker::Step(const Json& step, const Json& routes) {
 }
 
 void Walker::StandUp(float direction) {
-    // A sitting or fallen creature is picked up by its front foot (toward where it is going) and
-    // set down on its feet again, as the feel tool's people do. One try: the next stride looks
-    // again and tries again from wherever it lies then.
-    if (!Fallen()) return;
+    // A sitting or fallen creature is picked up by a foot and set down on its feet again, as the
+    // feel tool's people do. One gesture a call, a different one each time it is still down:
+    // the front foot, then the rear one, each lifted over and set down, then lifted high ahead.
+    if (!Fallen()) {
+        _standTries = 0;
+        return;
+    }
     std::vector<Leg*> legs = Legs();
     if (legs.empty()) {
         Steps(20);
@@ -372,9 +433,14 @@ void Walker::StandUp(float direction) {
     }
     if (legs.size() > 2) legs.resize(2);
     auto along = [&](Leg* leg) { return At(*leg->legPoint).x * direction; };
-    Leg& front = **std::max_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return along(a) < along(b); });
-    const Vec2 f = At(*front.legPoint);
-    Drag(*front.legPoint, f + Vec2{0.2f * direction, 1.2f}, f + Vec2{0.4f * direction, 0.6f}, kMove, 10);
+    std::sort(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return along(a) > along(b); });
+    const unsigned gesture = _standTries++ % 4;
+    Leg& leg = *legs[gesture % legs.size()];
+    const Vec2 f = At(*leg.legPoint);
+    if (gesture < 2)
+        Drag(*leg.legPoint, f + Vec2{0.2f * direction, 1.2f}, f + Vec2{0.4f * direction, 0.6f}, kMove, 10);
+    else
+        Drag(*leg.legPoint, f + Vec2{0.3f * direction, 1.0f}, f + Vec2{0.9f * direction, 1.4f}, kMove, 20);
     Steps(15);
 }
 
@@ -396,20 +462,25 @@ void Walker::Stride(float direction) {
     Vec2 ahead = At(*front->legPoint);
     if (rear == front) ahead = Body() + Vec2{0, -0.5f};  // one leg: it reaches ahead of the body
     const Gait& gait = kGaits[_gait % std::size(kGaits)];
+    if (_o.verbose)
+        std::printf("walk: frame %ld: stride, body %.2f %.2f lean %.0f, rear foot %.2f %.2f, front foot %.2f %.2f, gait %u\n", _frame, Body().x,
+                    Body().y, Creature().GetTransform().Rotation(), foot.x, foot.y, ahead.x, ahead.y, _gait % unsigned(std::size(kGaits)));
     Drag(*rear->legPoint, foot + Vec2{0.3f * direction, gait.lift}, Vec2{ahead.x + gait.reach * direction, ahead.y}, kMove, 40);
     Steps(8);
 }
 
-void Walker::WalkTo(float x, float tolerance, int timeout) {
+void Walker::WalkTo(float x, float tolerance, const Json& stop, int timeout) {
     const long until = _frame + timeout;
     float nearest = std::fabs(Body().x - x);
     int stuck = 0;
     while (std::fabs(Body().x - x) > tolerance) {
+        if (!stop.is_null() && Holds(stop)) return;
         if (_frame > until)
             throw WalkFailure("still at x " + std::to_string(Body().x) + ", y " + std::to_string(Body().y) + " after " +
                               std::to_string(timeout) + " frames");
         if (!ControlOn()) {
-            Frame();  // something holds the creature (a gate's scan, a growing leg): wait it out
+            // Something holds the creature (a gate's scan, a growing leg): wait it out.
+            if (!CloseStrayPanel()) Frame();
             continue;
         }
         if (std::fabs(Body().x - x) < nearest - 0.3f) {
@@ -424,49 +495,85 @@ void Walker::WalkTo(float x, float tolerance, int timeout) {
     }
 }
 
-void Walker::Climb(float wallX, float toY, int timeout) {
-    // Glued feet up a wall's face: the lower foot is led past the higher one, close to the wall.
+void Walker::Climb(float wallX, float top, int timeout) {
+    // Glued feet up a wall's face: the lower foot is led past the higher one, close to the wall,
+    // never above its top; near the top the feet go in turn over the lip onto the ground beyond,
+    // each a little further in, until the body is up.
     const long until = _frame + timeout;
     const float side = wallX > Body().x ? 1.0f : -1.0f;
-    while (Body().y < toY) {
+    while (Body().y < top + 0.6f) {
         if (_frame > until) throw WalkFailure("climbed only to y " + std::to_string(Body().y));
+        // On its head at the foot of the wall (its glued feet on the wall), it is rolled back
+        // onto its feet away from the wall first.
+        if (Fallen() && Body().y < top - 1.5f) {
+            StandUp(-side);
+            continue;
+        }
         std::vector<Leg*> legs = Legs();
+        if (legs.size() > 2) legs.resize(2);
         if (legs.empty()) throw WalkFailure("the creature has no leg to climb with");
         auto height = [](Leg* leg) { return At(*leg->legPoint).y; };
         Leg* low = *std::min_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return height(a) < height(b); });
         Leg* high = *std::max_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return height(a) < height(b); });
+        if (height(high) > top - 0.8f) {
+            for (int k = 0; k < 6 && Body().y < top + 0.6f; ++k) {
+                Leg& leg = *legs[k % legs.size()];
+                const Vec2 at = At(*leg.legPoint);
+                const float edge = wallX - 0.3f * side;
+                Drag(*leg.legPoint, Vec2{side > 0 ? std::max(at.x, edge) : std::min(at.x, edge), top + 1.0f},
+                     Vec2{wallX + (0.4f + 0.4f * k) * side, top + 0.1f}, 12, 40);
+                Steps(20);
+            }
+            continue;
+        }
         const Vec2 foot = At(*low->legPoint);
-        const Vec2 target{wallX - 0.05f * side, height(high) + 1.2f};
+        const Vec2 target{wallX - 0.05f * side, std::min(height(high) + 1.2f, top + 0.1f)};
         Drag(*low->legPoint, Vec2{wallX - 0.5f * side, (foot.y + target.y) / 2}, target, 12, 40);
         Steps(25);
     }
 }
 
 void Walker::Fly(Vec2 to, int timeout) {
+    // The finger takes the antenna and leads it toward the goal, a little ahead of it each
+    // frame; when its energy is out the drag control lets go by itself, and the creature lands,
+    // refills and goes again.
     const long until = _frame + timeout;
     while ((Body() - to).Length() > 0.6f) {
         if (_frame > until) throw WalkFailure("flew only to " + std::to_string(Body().x) + ", " + std::to_string(Body().y));
+        if (!ControlOn()) {
+            if (!CloseStrayPanel()) Frame();
+            continue;
+        }
         Object* antenna = AntennaPoint();
         if (!antenna) throw WalkFailure("the creature has no antenna to fly with");
-        // The antenna is pulled toward a point a little beyond the goal, and let go to land and
-        // refill when its energy is out (the drag control lets go by itself then).
         Ref<Object> held(antenna);
-        Down(At(*antenna));
+        const Vec2 grab = antenna->GetComponent<Collider2D>()->Bounds().Center();
+        Down(grab);
         Frame();
-        for (int i = 0; i < 250 && held && (Body() - to).Length() > 0.6f; ++i) {
-            const Vec2 aim = to + Vec2{0, 1.0f};
-            To(At(*held) + (aim - Body()) * 0.5f);
+        for (int i = 0; i < 300 && held && (Body() - to).Length() > 0.6f; ++i) {
+            const Vec2 a = At(*held);
+            const Vec2 d = to - a;
+            const float length = d.Length();
+            To(length > 1.5f ? a + d * (1.5f / length) : to);
             Frame();
         }
-        Up(held ? At(*held) : to);
-        Steps(30);
-        if (Fallen()) StandUp(1);
+        Up(to);
+        Steps(80);
+        if (Fallen()) StandUp(to.x > Body().x ? 1.0f : -1.0f);
     }
 }
 
-void Walker::Fit(const std::string& slot) {
-    // The bag button slides over to the picker the creature touches; it is pressed there.
-    Until([&] { return Creature().CurrentItemPicker() != nullptr; }, kStepTimeout, "a picker within reach");
+void Walker::Fit(const std::string& slot, const Json& x) {
+    // The bag button slides over to the picker the creature touches; it is pressed there. A
+    // picker the creature was already touching when it took another one does not offer itself
+    // again until it is touched anew: the creature steps back and comes again.
+    for (int tries = 0; Creature().CurrentItemPicker() == nullptr; ++tries) {
+        if (!x.is_null()) WalkTo(x.get<float>(), 0.4f, Json(), kStepTimeout);
+        for (int i = 0; i < 100 && Creature().CurrentItemPicker() == nullptr; ++i) Frame();
+        if (Creature().CurrentItemPicker() != nullptr) break;
+        if (x.is_null() || tries == 3) throw WalkFailure("no picker offers itself at x " + std::to_string(Body().x));
+        WalkTo(x.get<float>() - 1.5f, 0.4f, Json(), kStepTimeout);
+    }
     Steps(40);
     const std::string grid = "BagHUD/Canvas/Panel/";
     Click("BagHUD/Canvas/BagButton");

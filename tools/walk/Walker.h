@@ -71,6 +71,8 @@ private:
     /// coming (at most `holdFrames`), then lets go.
     void Drag(Object& grab, Vec2 via, Vec2 target, int moveFrames, int holdFrames);
     Vec2 Screen(Vec2 world) const;
+    Vec2 PressPoint(const Object& grab) const;
+    bool CloseStrayPanel();
     Vec2 UiPoint(const std::string& path);
     void Click(const std::string& path);
     void DragUi(const std::string& from, const std::string& to);
@@ -91,10 +93,10 @@ private:
     void Step(const nlohmann::json& step, const nlohmann::json& routes);
     void StandUp(float direction);
     void Stride(float direction);
-    void WalkTo(float x, float tolerance, int timeout);
-    void Climb(float wallX, float toY, int timeout);
+    void WalkTo(float x, float tolerance, const nlohmann::json& stop, int timeout);
+    void Climb(float wallX, float top, int timeout);
     void Fly(Vec2 to, int timeout);
-    void Fit(const std::string& slot);
+    void Fit(const std::string& slot, const nlohmann::json& x);
     void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
     void HoldLeg(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
     void ExpectSave(const nlohmann::json& fields);
@@ -108,6 +110,7 @@ private:
     long _frame = 0;
     long _sceneFrames = 0;
     unsigned _gait = 0;
+    unsigned _standTries = 0;
     InputRecorder _recorder;
     LogCapture _log{true};
     bool _down = false;
