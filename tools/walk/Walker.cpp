@@ -25,6 +25,7 @@
 #include "game/creature/Leg.h"
 #include "game/creature/PlayerInput.h"
 #include "game/creature/Quibo.h"
+#include "game/items/ItemPicker.h"
 #include "game/persistence/SaveDataJson.h"
 #include "game/persistence/SaveManager.h"
 #include "game/persistence/SaveSystem.h"
@@ -81,6 +82,15 @@ bool Matches(const Json& actual, const Json& expected) {
     }
     if (expected.is_number() && actual.is_number()) return std::fabs(actual.get<double>() - expected.get<double>()) < 0.01;
     return actual == expected;
+}
+
+// Whether the fog `now` is lifted everywhere it was in `then` (the creature standing somewhere
+// lifts more of it at once).
+bool Uncovers(const Json& now, const Json& then) {
+    if (!now.is_array() || !then.is_array() || now.size() != then.size()) return now == then;
+    for (size_t i = 0; i < then.size(); ++i)
+        if (then[i] == Json(true) && now[i] != Json(true)) return false;
+    return true;
 }
 
 }  // namespace
@@ -398,13 +408,14 @@ void Walker::Step(const Json& step, const Json& routes) {
         } else if (what == "expect") {
             if (!Holds(step.at("that"))) throw WalkFailure("expected " + Describe(step.at("that")) + ", saw " + Read(step.at("that")).dump());
         } else if (what == "expect-save") {
-            ExpectSave(step.at("fields"));
+            ExpectSave(step.at("fields"), step.value("timeout", 300));
         } else if (what == "remember") {
-            _remembered = WorldDigest();
+            // The world as it is and the record as the flag wrote it: what Continue restores.
+            _remembered = WorldDigest(true);
         } else if (what == "as-remembered") {
-            const Json now = WorldDigest();
+            const Json now = WorldDigest(false);
             for (auto it = _remembered.begin(); it != _remembered.end(); ++it)
-                if (!now.contains(it.key()) || !Matches(now[it.key()], it.value()))
+                if (!now.contains(it.key()) || !(it.key() == "save.mapMask" ? Uncovers(now[it.key()], it.value()) : Matches(now[it.key()], it.value())))
                     throw WalkFailure("after the reload " + it.key() + " is " + (now.contains(it.key()) ? now[it.key()].dump() : "missing") +
                                       ", it was " + it.value().dump());
         } else if (what == "stand") {
@@ -564,23 +575,42 @@ void Walker::Fly(Vec2 to, int timeout) {
 }
 
 void Walker::Fit(const std::string& slot, const Json& x) {
-    // The bag button slides over to the picker the creature touches; it is pressed there. A
-    // picker the creature was already touching when it took another one does not offer itself
-    // again until it is touched anew: the creature steps back and comes again.
-    for (int tries = 0; Creature().CurrentItemPicker() == nullptr; ++tries) {
-        if (!x.is_null()) WalkTo(x.get<float>(), 0.4f, Json(), kStepTimeout);
-        for (int i = 0; i < 100 && Creature().CurrentItemPicker() == nullptr; ++i) Frame();
-        if (Creature().CurrentItemPicker() != nullptr) break;
-        if (x.is_null() || tries == 3) throw WalkFailure("no picker offers itself at x " + std::to_string(Body().x));
-        WalkTo(x.get<float>() - 1.5f, 0.4f, Json(), kStepTimeout);
-    }
-    Steps(40);
+    // The bag button slides over to the picker the creature touches; it is pressed there, and
+    // the offered item is dragged from the bag's temp grid onto the slot. A picker the creature
+    // was already touching when it took another one does not offer itself again until it is
+    // touched anew, and one the creature rolled away from offers nothing: the creature steps
+    // back and comes again.
     const std::string grid = "BagHUD/Canvas/Panel/";
-    Click("BagHUD/Canvas/BagButton");
-    DragUi(grid + "Temp/Holder/Grid", grid + slot + "/Holder/Grid");
-    Click("BagHUD/Canvas/BagButton");
-    Until([&] { return ControlOn(); }, kStepTimeout, "control back after the bag");
-    Steps(20);
+    const Json temp{{"object", grid + "Temp/Holder/Grid"}, {"component", "ItemGrid"}, {"field", "CurrentItemType"}};
+    auto offered = [&] {
+        ItemPicker* picker = Creature().CurrentItemPicker();
+        return picker && picker->GetObject().ActiveInHierarchy();
+    };
+    const Json before = SaveJson(false).value("itemTypes", Json());
+    for (int tries = 0;; ++tries) {
+        if (tries == 4) throw WalkFailure("no picker offered its item at x " + std::to_string(Body().x));
+        if (tries > 0 && !x.is_null()) WalkTo(x.get<float>() - 1.5f, 0.4f, Json(), kStepTimeout);
+        if (!x.is_null()) WalkTo(x.get<float>(), 0.4f, Json(), kStepTimeout);
+        for (int i = 0; i < 100 && !offered(); ++i) Frame();
+        if (!offered()) continue;
+        Steps(40);  // the bag button slides over to the picker
+        if (!offered()) continue;
+        if (_o.verbose)
+            std::printf("walk: frame %ld: %s offers %s\n", _frame, Creature().CurrentItemPicker()->GetObject().Path().c_str(),
+                        ItemTypeName(Creature().CurrentItemPicker()->itemType));
+        Click("BagHUD/Canvas/BagButton");
+        if (Read(temp) == Json("None")) {
+            Click("BagHUD/Canvas/BagButton");
+            Until([&] { return ControlOn(); }, kStepTimeout, "control back after the bag");
+            continue;
+        }
+        DragUi(grid + "Temp/Holder/Grid", grid + slot + "/Holder/Grid");
+        Click("BagHUD/Canvas/BagButton");
+        Until([&] { return ControlOn(); }, kStepTimeout, "control back after the bag");
+        Steps(20);
+        break;
+    }
+    if (SaveJson(false).value("itemTypes", Json()) == before) throw WalkFailure("the bag fitted nothing to " + slot);
 }
 
 Leg& Walker::LegWith(const std::string& item) const {
@@ -640,17 +670,29 @@ Json Walker::SaveJson(bool fromSlot) const {
     return Json::parse(SaveDataJson::ToJson(manager->GetSaveData()));
 }
 
-void Walker::ExpectSave(const Json& fields) {
-    const Json saved = SaveJson(true);
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        if (!saved.contains(it.key()) || !Matches(saved[it.key()], it.value()))
-            throw WalkFailure("the slot has " + it.key() + " = " + (saved.contains(it.key()) ? saved[it.key()].dump() : "nothing") +
-                              ", not " + it.value().dump());
+void Walker::ExpectSave(const Json& fields, int timeout) {
+    // The slot on disk, as the next Continue will read it; a flag writes it a moment after it is
+    // touched, so it is read again each frame until it matches or the time is up.
+    std::string mismatch;
+    auto matches = [&] {
+        const Json saved = SaveJson(true);
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            if (!saved.contains(it.key()) || !Matches(saved[it.key()], it.value())) {
+                mismatch = "the slot has " + it.key() + " = " + (saved.contains(it.key()) ? saved[it.key()].dump() : "nothing") +
+                           ", not " + it.value().dump();
+                return false;
+            }
+        return true;
+    };
+    for (int i = 0; !matches(); ++i) {
+        if (i >= timeout) throw WalkFailure(mismatch);
+        Frame();
+    }
 }
 
 // What a player coming back expects to find as they left it at the flag: the creature's parts
 // and items, every picker, vine group, target and stone, and the map's fog and marks.
-Json Walker::WorldDigest() const {
+Json Walker::WorldDigest(bool fromSlot) const {
     Json digest;
     Quibo& q = Creature();
     for (int slot = 0; slot < kBodyTypeCount; ++slot) {
@@ -664,11 +706,13 @@ Json Walker::WorldDigest() const {
         for (const auto& c : o.Components()) {
             const std::string type = c->TypeName();
             if (std::find(std::begin(kWorldTypes), std::end(kWorldTypes), type) == std::end(kWorldTypes)) continue;
+            // Where a hidden one (a taken picker, a broken stone) was left does not show.
             const Vec2 p = At(o);
-            digest[o.Path()] = Json{{"active", o.ActiveInHierarchy()}, {"x", std::round(p.x * 10) / 10}, {"y", std::round(p.y * 10) / 10}};
+            digest[o.Path()] = o.ActiveInHierarchy() ? Json{{"active", true}, {"x", std::round(p.x * 10) / 10}, {"y", std::round(p.y * 10) / 10}}
+                                                     : Json{{"active", false}};
         }
     });
-    const Json save = SaveJson(false);
+    const Json save = SaveJson(fromSlot);
     for (const char* field : {"mapMask", "markMask", "targetStates", "vineGroupStates", "stoneStates", "itemPickerStates", "unlockedHints"})
         if (save.contains(field)) digest[std::string("save.") + field] = save[field];
     return digest;

@@ -99,8 +99,8 @@ private:
     void Fit(const std::string& slot, const nlohmann::json& x);
     void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
     void HoldLeg(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
-    void ExpectSave(const nlohmann::json& fields);
-    nlohmann::json WorldDigest() const;
+    void ExpectSave(const nlohmann::json& fields, int timeout);
+    nlohmann::json WorldDigest(bool fromSlot) const;
     nlohmann::json SaveJson(bool fromSlot) const;
     Leg& LegWith(const std::string& item) const;
 

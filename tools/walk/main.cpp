@@ -3,7 +3,8 @@
 // cannot be done or the game logs an error.
 //   quibo-walk ROUTE_FILE [--route NAME] [--record FILE] [--dump-state FILE] [--verbose]
 // A route file (assets/routes/NAME.route.json) is {"scene": where it starts, "routes": {NAME:
-// [step, ...]}}; the first route is played unless --route names one. --record writes the input
+// [step, ...]}, "parts": {NAME: [step, ...]}}; the first route is played unless --route names
+// one; {"do": "route", "name": N} plays a part or another route in its place. --record writes the input
 // script, which `quibo --headless --fps 50 --scene SCENE --frames N --input FILE` replays to the
 // same state (N is printed at the end); --dump-state writes that state as the app would.
 #include <cstdio>
@@ -70,7 +71,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quibo-walk: %s is not a route file: %s\n", routeFile.c_str(), e.what());
         return 2;
     }
-    const nlohmann::json& routes = file.value("routes", nlohmann::json::object());
+    const nlohmann::json routes = file.value("routes", nlohmann::json::object());
+    // Parts are lists of steps that routes play by name but that are not routes of their own.
+    nlohmann::json named = file.value("parts", nlohmann::json::object());
+    if (routes.is_object()) named.update(routes);
     if (!file.contains("scene") || !routes.is_object() || routes.empty()) {
         std::fprintf(stderr, "quibo-walk: %s needs a \"scene\" and a \"routes\" object\n", routeFile.c_str());
         return 2;
@@ -92,7 +96,7 @@ int main(int argc, char** argv) {
     try {
         Walker walker(options);
         try {
-            walker.Play(scene, routes[routeName], routes);
+            walker.Play(scene, routes[routeName], named);
             std::printf("walk: %s done in %ld frames (replay: quibo --headless --fps 50 --scene %s --frames %ld --input ...)\n",
                         routeName.c_str(), walker.FrameCount(), scene.c_str(), walker.FrameCount());
             if (!dumpFile.empty() && walker.CurrentScene() && !StateDump::Write(*walker.CurrentScene(), dumpFile)) code = 1;
