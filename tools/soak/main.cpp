@@ -5,6 +5,7 @@
 // gets an equal share of --minutes. A failure prints the command that replays its round.
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Pointer.h"
+#include "engine/physics/Bounds2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -44,6 +46,8 @@ namespace fs = std::filesystem;
 constexpr float kTornJoint = 0.5f;
 // A body this far below the lowest solid collider has fallen out of the level.
 constexpr float kBelowGround = 2.0f;
+// The creature this far outside the box of the level's solid colliders has left the level.
+constexpr float kOutsideLevel = 2.0f;
 // Heap growth over the rounds of one scene, measured between scenes unloaded, that counts as a
 // leak: a round leaves nothing behind, so anything steady above a little noise is one.
 constexpr long kLeakBytes = 8l << 20;
@@ -158,6 +162,10 @@ private:
             if (c->isTrigger || (c->AttachedRigidbody() && c->AttachedRigidbody()->IsDynamic())) continue;
             const float bottom = c->Bounds().min.y;
             if (!_hasGround || bottom < _ground) _ground = bottom;
+            const Bounds2D b = c->Bounds();
+            _level = !_hasGround ? b
+                                 : Bounds2D{{std::min(_level.min.x, b.min.x), std::min(_level.min.y, b.min.y)},
+                                            {std::max(_level.max.x, b.max.x), std::max(_level.max.y, b.max.y)}};
             _hasGround = true;
         }
         _saveStamp = {};
@@ -183,6 +191,11 @@ private:
             if (_hasGround && b->IsDynamic() && b->Position().y < _ground - kBelowGround)
                 return b->GetObject().Path() + ": fell below the level's ground (y " +
                        std::to_string(b->Position().y) + ", ground " + std::to_string(_ground) + ")";
+        }
+        if (Quibo* quibo = _s.GetQuibo(); quibo && _hasGround) {
+            const Vec2 p = PlaygroundSession::At(quibo->GetObject());
+            if (p.x < _level.min.x - kOutsideLevel || p.x > _level.max.x + kOutsideLevel || p.y > _level.max.y + kOutsideLevel)
+                return "the creature left the level at " + std::to_string(p.x) + ", " + std::to_string(p.y);
         }
         std::vector<HingeJoint2D*> joints;
         world.FindObjectsOfType(joints);
@@ -221,6 +234,7 @@ private:
     bool _down = false;
     bool _hasGround = false;
     float _ground = 0;
+    Bounds2D _level;
     std::pair<fs::file_time_type, uintmax_t> _saveStamp{};
 };
 
