@@ -1,5 +1,10 @@
 # Builds the reader's fuzzer with clang as a separate project and registers a short run.
 # Included from tests/game/persistence/tests.cmake.
+# The fuzzer carries its own sanitizers; a sanitizer build replays every fuzzer's seeds instead
+# (replay.cmake).
+if(QUIBO_SANITIZE)
+  return()
+endif()
 include(ExternalProject)
 find_program(QUIBO_CLANGXX NAMES clang++-14 clang++)
 set(QUIBO_FUZZ_BUILD ${CMAKE_BINARY_DIR}/fuzz)

@@ -91,6 +91,10 @@ TEST_F(HeadlessRunTest, ASaveRefusedBecauseAnotherInstanceHoldsTheDirectoryFails
     const pid_t other = fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
+        // Only the parent may hold the write end of `go`: should the test die before telling
+        // this process to go, the read below then ends instead of holding the directory forever.
+        close(go[1]);
+        close(ready[0]);
         const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
         const char ok = (fd >= 0 && flock(fd, LOCK_EX) == 0) ? 1 : 0;
         (void)!write(ready[1], &ok, 1);
@@ -98,6 +102,8 @@ TEST_F(HeadlessRunTest, ASaveRefusedBecauseAnotherInstanceHoldsTheDirectoryFails
         (void)!read(go[0], &c, 1);
         _exit(0);
     }
+    close(go[0]);
+    close(ready[1]);
     char ok = 0;
     ASSERT_EQ(read(ready[0], &ok, 1), 1);
     ASSERT_EQ(ok, 1);
@@ -112,7 +118,7 @@ TEST_F(HeadlessRunTest, ASaveRefusedBecauseAnotherInstanceHoldsTheDirectoryFails
     (void)!write(go[1], "x", 1);
     int status = 0;
     waitpid(other, &status, 0);
-    for (int fd : {go[0], go[1], ready[0], ready[1]}) close(fd);
+    for (int fd : {go[1], ready[0]}) close(fd);
 }
 
 TEST_F(HeadlessRunTest, ADataDirectoryOrInputThatIsNotWhatItSaysIsRefused) {
