@@ -17,6 +17,15 @@ struct Store {
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     std::set<std::string> failed;
     bool initFailed = false;
+    bool startedLibrary = false;
+    // Fonts are kept for the life of the process; at its end they are closed, and the font
+    // library stopped if this started it, so that nothing they hold is left unreleased.
+    ~Store() {
+        if (!TTF_WasInit()) return;
+        for (auto& [key, font] : fonts) TTF_CloseFont(font);
+        fonts.clear();
+        if (startedLibrary) TTF_Quit();
+    }
 };
 Store& GetStore() {
     static Store store;
@@ -36,10 +45,13 @@ TTF_Font* FontLibrary::Get(const std::string& file, int pixelSize) {
     auto key = std::make_pair(file, pixelSize);
     if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
     if (s.initFailed) return nullptr;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        s.initFailed = true;
-        Log::Error(std::string("Cannot start the font library: ") + TTF_GetError());
-        return nullptr;
+    if (!TTF_WasInit()) {
+        if (TTF_Init() != 0) {
+            s.initFailed = true;
+            Log::Error(std::string("Cannot start the font library: ") + TTF_GetError());
+            return nullptr;
+        }
+        s.startedLibrary = true;
     }
     std::string path = ResolveFontPath(file);
     if (s.failed.count(path)) return nullptr;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -43,13 +45,19 @@ TEST(SaveCrashTest, AKillAtAnyMomentLeavesTheOldOrTheNewRecordAndAGoodBackup) {
     DataPaths::SetDataDirOverride(temp.Path());
     SaveSystem::ResetPaths();
     const std::string slot = SaveSystem::SlotPath(0, ""), backup = SaveSystem::BackupPath(0, "");
+    // The kills fall within the time of a few saves: at least 3 ms, more where a save is slower
+    // (a slow machine, a sanitizer build), so that every run makes progress and lands kills
+    // inside saves.
+    long saveMicros = 0;
     {
         LogCapture quiet;
         ASSERT_TRUE(SaveSystem::SavePlayer(Record(0), 0, ""));
-        ASSERT_TRUE(SaveSystem::SavePlayer(Record(1), 0, ""));
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(SaveSystem::SavePlayer(Record(1), 0, ""));
+        saveMicros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 5;
     }
     std::mt19937 rng(20261225);
-    std::uniform_int_distribution<int> wait(0, 3000);  // microseconds: a few saves at most
+    std::uniform_int_distribution<long> wait(0, std::max(3000l, 4 * saveMicros));
     int last = 1;
     int landedMidSave = 0;
     for (int round = 0; round < 250; ++round) {

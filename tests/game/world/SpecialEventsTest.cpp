@@ -93,10 +93,11 @@ TEST_F(EventsWorld, AContinuedGameHasControlAtOnceAndTheCameraStays) {
 }
 
 TEST_F(EventsWorld, EachRecordedDropIsFoundInItsDroppedPlaceAfterAReloadFromTheSlot) {
-    struct Case { const char* which; void (SpecialEventRecorder::*set)(); std::vector<int> placed; };
-    for (const Case& c : {Case{"rock", &SpecialEventRecorder::SetRock1Dropped, {0}},
-                          Case{"group", &SpecialEventRecorder::SetRockGroupDropped, {1, 2}},
-                          Case{"tail", &SpecialEventRecorder::SetTailDropped, {3}}}) {
+    struct Case { const char* which; void (*set)(SpecialEventRecorder&); std::vector<int> placed; };
+    const Case cases[] = {{"rock", [](SpecialEventRecorder& r) { r.SetRock1Dropped(); }, {0}},
+                          {"group", [](SpecialEventRecorder& r) { r.SetRockGroupDropped(); }, {1, 2}},
+                          {"tail", [](SpecialEventRecorder& r) { r.SetTailDropped(); }, {3}}};
+    for (const Case& c : cases) {
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         {
@@ -107,7 +108,7 @@ TEST_F(EventsWorld, EachRecordedDropIsFoundInItsDroppedPlaceAfterAReloadFromTheS
             AddProps(first);
             first.Frame(0.02f, 0.02f);
             EXPECT_EQ(rocks[0]->GetTransform().Position().x, 20) << c.which << ": nothing moves before the drop";
-            (recorder->*c.set)();
+            c.set(*recorder);
             manager->Save();
         }
         Scene again;
