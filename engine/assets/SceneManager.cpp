@@ -92,4 +92,9 @@ void SceneManager::WaitForPending() {
     if (pending && pending->_worker.joinable()) pending->_worker.join();
 }
 
+void SceneManager::CancelPending() {
+    WaitForPending();
+    Pending().reset();
+}
+
 }  // namespace quibo

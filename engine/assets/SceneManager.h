@@ -49,6 +49,9 @@ public:
     static bool PollSwitch(std::unique_ptr<Scene>& current);
     /// Blocks until any background load finished building (tests, shutdown).
     static void WaitForPending();
+    /// Drops a background load that nobody will switch to (a test or tool starting a scene
+    /// over): otherwise it would hold the one slot and refuse every later load.
+    static void CancelPending();
     /// Headless runs build a requested scene before LoadAsync returns, so that the frame on
     /// which the next scene starts does not depend on how fast another thread ran: a replayed
     /// input script then reaches the same state across scene changes.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/assets/SceneFile.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Pointer.h"
@@ -74,7 +75,11 @@ bool PlaygroundSession::Load(const Edit& edit, const std::string& scenePath) {
     return _quibo != nullptr;
 }
 
+bool PlaygroundSession::PollSwitch() { return SceneManager::PollSwitch(_scene); }
+
 void PlaygroundSession::Unload() {
+    // A transfer the last scene started and nobody switched to must not refuse the next one.
+    SceneManager::CancelPending();
     Pointer::Reset();
     if (_scene && Scene::Active() == _scene.get()) Scene::SetActive(nullptr);
     _scene.reset();

@@ -79,6 +79,9 @@ public:
     /// One frame: `events` feed the pointer first (Pointer::Press/Move/Release), then the frame
     /// runs; `onFrame` is called after it.
     void Frame(const std::function<void()>& events = {});
+    /// What the game does after a frame: switches to a scene a transfer has loaded. True when
+    /// it switched (GetScene() is then the new scene).
+    bool PollSwitch();
     void Steps(int frames);
     /// Frames since the scene was loaded (an input script's frame numbers).
     long FrameCount() const { return _frame; }

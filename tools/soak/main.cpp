@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/AssetPaths.h"
@@ -98,7 +99,8 @@ public:
         LogCapture log;
         for (long f = 0; f < frames; ++f) {
             _s.Frame([&] { Act(); });
-            if (Scene::Active() != &world) return "";  // the scene moved on (a transfer): the round ends there
+            // As the game does after each frame; a transfer to another scene ends the round.
+            if (_s.PollSwitch() || Scene::Active() != &world) return "";
             std::string broken = Check(world, log);
             if (!broken.empty()) return "frame " + std::to_string(_s.FrameCount()) + ": " + broken;
         }
@@ -184,11 +186,18 @@ private:
         if (!broken.empty()) return broken;
         std::vector<Rigidbody2D*> bodies;
         world.FindObjectsOfType(bodies);
+        // A body with no collider left (debris whose collider was taken away, as the first break's
+        // rocks) is meant to fall out of the level; only one that can still touch it must not.
+        std::vector<Collider2D*> colliders;
+        world.FindObjectsOfType(colliders);
+        std::unordered_set<const Rigidbody2D*> solid;
+        for (Collider2D* c : colliders)
+            if (!c->isTrigger && c->AttachedRigidbody()) solid.insert(c->AttachedRigidbody());
         for (Rigidbody2D* b : bodies) {
             if (!b->simulated) continue;
             if (!Finite(b->Velocity()) || !std::isfinite(b->AngularVelocity()))
                 return b->GetObject().Path() + ": its velocity is not finite";
-            if (_hasGround && b->IsDynamic() && b->Position().y < _ground - kBelowGround)
+            if (_hasGround && b->IsDynamic() && solid.count(b) && b->Position().y < _ground - kBelowGround)
                 return b->GetObject().Path() + ": fell below the level's ground (y " +
                        std::to_string(b->Position().y) + ", ground " + std::to_string(_ground) + ")";
         }
