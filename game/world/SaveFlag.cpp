@@ -23,10 +23,14 @@ void SaveFlag::OnTriggerEnter2D(Collider2D&) {
     // After the offering the level must not be saved again: the flag stays still and silent.
     if (manager && manager->forbidSave) return;
 
-    RestoreLook();
-    StopRoutine(_animation);
-    _animation = StartRoutine(SaveFlagAnimation());
-    if (SoundPlayer* sound = SoundPlayer::GetSoundPlayer()) sound->PlaySound(SoundPlayer::saveFlagID, 1);
+    // A whole creature coming in touches the flag with a dozen colliders in a few frames: one
+    // wave and one chime for them all, not a dozen chimes stacked into a roar.
+    if (!_waving) {
+        RestoreLook();
+        StopRoutine(_animation);
+        _animation = StartRoutine(SaveFlagAnimation());
+        if (SoundPlayer* sound = SoundPlayer::GetSoundPlayer()) sound->PlaySound(SoundPlayer::saveFlagID, 1);
+    }
 
     if (!manager) return;
     if (id != _lastID) {

@@ -4,7 +4,11 @@
 
 #include <set>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/OfflineAudio.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics2D.h"
+#include "game/presentation/SoundPlayer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/game/world/VolumeFixture.h"
 
@@ -141,6 +145,32 @@ TEST_F(SaveFlagTest, ATouchInTheSceneFirstMomentIsIgnored) {
     EXPECT_FALSE(fs::exists(SaveSystem::SlotPath(0, "")));
     EXPECT_FALSE(flag->IsWaving());
     EXPECT_FALSE(save->IsDirty());
+}
+
+TEST_F(SaveFlagTest, ManyCollidersComingInTogetherChimeOnceAndTheWaveIsNotRestarted) {
+    test::OfflineAudio audio;
+    Object& player = scene.CreateObject("SoundPlayer");
+    player.AddComponent<AudioSource>();
+    SoundPlayer* sound = player.AddComponent<SoundPlayer>();
+    sound->soundClips[static_cast<std::size_t>(SoundPlayer::saveFlagID)] = test::ConstantClip("chime", 48000, 0.1f);
+    sound->soundLayers[static_cast<std::size_t>(SoundPlayer::saveFlagID)] = 1;
+    BuildFlag();
+    // A second ball beside the probe: the two arrive as a creature's parts do, one after the other.
+    Object& second = scene.CreateObject("Probe2");
+    Rigidbody2D* other = second.AddComponent<Rigidbody2D>();
+    other->gravityScale = 0;
+    second.AddComponent<CircleCollider2D>()->radius = 0.2f;
+    other->SetPosition(kAway + Vec2{0, 2});
+    Step();
+    const int before = AudioEngine::GetMixer().ActiveVoiceCount();
+    Touch();
+    Step(3);
+    ASSERT_TRUE(flag->IsWaving());
+    const Asset<Sprite> shown = renderer->sprite;
+    other->SetPosition({10.4f, -0.6f});
+    Step(2);
+    EXPECT_EQ(AudioEngine::GetMixer().ActiveVoiceCount() - before, 1) << "one chime for both";
+    EXPECT_EQ(renderer->sprite, shown) << "the wave runs on from where it was";
 }
 
 }  // namespace
