@@ -3,11 +3,17 @@
 // defaults the run starts from, so that make-clips.sh can replay it headless, frame by frame,
 // and encode the hint clip. Rerun it whenever the creature or the level changes.
 //   quibo-hintscripts OUT_DIR [NAME...]     (default: every hint)
+// Each hint is played where its board stands in the level, as a continued game with the creature
+// and the items a player has there; a run whose solution did not come off fails.
 // Writes OUT_DIR/NAME.input and OUT_DIR/NAME.setup.json: {"scene", "frames", "defaults"}.
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,7 +24,12 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/creature/Leg.h"
+#include "game/creature/Antenna.h"
 #include "game/creature/Quibo.h"
+#include "game/world/Stone.h"
+#include "game/world/Target.h"
+#include "game/world/VineGroup.h"
+#include "engine/physics/Collider2D.h"
 #include "tests/support/PlaygroundSession.h"
 
 using namespace quibo;
@@ -30,18 +41,26 @@ using Json = nlohmann::json;
 struct Hint {
     const char* name;
     const char* what;
-    /// Changes to the playground's save defaults: where the creature starts, what it has.
-    Json defaults;
+    /// Changes to the level's save defaults: a continued game where the hint board stands, with
+    /// the creature and the items a player has there.
+    PlaygroundSession::Edit setup;
     std::function<void(PlaygroundSession&)> play;
 };
+
+constexpr const char* kLevel = "scenes/SampleScene.json";
+constexpr float kStand = 1.35f;  // a standing creature's root above its ground
+
+/// What a run saw when its solution did not come off.
+struct HintFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& why) { throw HintFailure(why); }
 
 // The world point under a HUD element's centre, for the session's world-space finger.
 Vec2 WorldOfUi(PlaygroundSession& s, const std::string& path) {
     Object* o = s.GetScene().Find(path);
-    if (!o) {
-        std::fprintf(stderr, "quibo-hintscripts: no %s in the scene\n", path.c_str());
-        std::exit(1);
-    }
+    if (!o) Fail("no " + path + " in the scene");
     const Vec2 screen = ui::RectTransform::ScreenRectOf(*o).Center();
     return Camera::Main()->ScreenToWorldPoint(Vec3{screen.x, screen.y, 0}).XY();
 }
@@ -69,70 +88,248 @@ void DragUi(PlaygroundSession& s, const std::string& from, const std::string& to
 
 const std::string kGrid = "BagHUD/Canvas/Panel/";
 
-/// Rear foot lifted and put down past the front one, `strides` times.
-void Walk(PlaygroundSession& s, int strides) {
-    for (int i = 0; i < strides; ++i) {
-        const int rear = PlaygroundSession::At(s.Foot(0)).x < PlaygroundSession::At(s.Foot(1)).x ? 0 : 1;
-        const Vec2 foot = PlaygroundSession::At(s.Foot(rear));
-        const Vec2 front = PlaygroundSession::At(s.Foot(1 - rear));
+int LegCount(PlaygroundSession& s) {
+    int n = 0;
+    while (n < 6 && s.LegAt(n)) ++n;
+    return n;
+}
+
+/// Strides toward `x`: the rearmost foot lifted over and set down past the foremost; a creature
+/// that sits is stood up by its front foot first. The first pair walks and the others follow.
+void WalkTo(PlaygroundSession& s, float x, int strides, float lift = 0.7f, float up = 0.0f) {
+    const float dir = x > s.Body().x ? 1.0f : -1.0f;
+    const int legs = std::min(LegCount(s), 2);
+    for (int i = 0; i < strides && (x - s.Body().x) * dir > 0.3f; ++i) {
+        int rear = 0, front = 0;
+        for (int k = 1; k < legs; ++k) {
+            if (PlaygroundSession::At(s.Foot(k)).x * dir < PlaygroundSession::At(s.Foot(rear)).x * dir) rear = k;
+            if (PlaygroundSession::At(s.Foot(k)).x * dir > PlaygroundSession::At(s.Foot(front)).x * dir) front = k;
+        }
+        const Vec2 foot = PlaygroundSession::At(s.Foot(rear)), f = PlaygroundSession::At(s.Foot(front));
         if (s.HeadDown())
-            s.Drag(s.Foot(1 - rear), front + Vec2{0.2f, 1.2f}, front + Vec2{0.4f, 0.6f}, 10, 10);
+            s.Drag(s.Foot(front), f + Vec2{0.2f * dir, 1.2f}, f + Vec2{0.4f * dir, 0.6f}, 10, 10);
         else
-            s.Drag(s.Foot(rear), foot + Vec2{0.3f, 0.6f}, Vec2{front.x + 0.5f, front.y}, 10, 40);
+            s.Drag(s.Foot(rear), foot + Vec2{0.3f * dir, lift + up}, Vec2{f.x + 0.6f * dir, f.y + up}, 10, 40);
         s.Steps(8);
     }
 }
 
-/// At a picker: the bag, the offered item onto a leg's slot, the bag closed.
-void FitFromBag(PlaygroundSession& s, const char* slot) {
-    s.Steps(40);  // the bag button slides over to the picker
-    ClickUi(s, "BagHUD/Canvas/BagButton");
-    DragUi(s, kGrid + "Temp/Holder/Grid", kGrid + slot + "/Holder/Grid");
-    ClickUi(s, "BagHUD/Canvas/BagButton");
-    s.Steps(30);
+/// Up a wall whose face is at `wallX` and whose top is at `topY`, both feet glued: the lower
+/// foot set above the higher one on the face, and at the top the feet in turn over the lip.
+void Climb(PlaygroundSession& s, float wallX, float topY, int strides) {
+    for (int stride = 0; stride < strides && s.Body().y < topY + 0.6f; ++stride) {
+        const int low = PlaygroundSession::At(s.Foot(0)).y < PlaygroundSession::At(s.Foot(1)).y ? 0 : 1;
+        const Vec2 foot = PlaygroundSession::At(s.Foot(low));
+        const float high = PlaygroundSession::At(s.Foot(1 - low)).y;
+        if (high > topY - 0.8f) {
+            for (int k = 0; k < 6 && s.Body().y < topY + 0.6f; ++k) {
+                const Vec2 at = PlaygroundSession::At(s.Foot(k % 2));
+                s.Drag(s.Foot(k % 2), Vec2{std::max(at.x, wallX - 0.3f), topY + 1.0f}, Vec2{wallX + 0.4f + 0.4f * k, topY + 0.1f}, 12, 40);
+                s.Steps(20);
+            }
+            continue;
+        }
+        const Vec2 target{wallX - 0.05f, std::min(high + 1.2f, topY + 0.1f)};
+        s.Drag(s.Foot(low), Vec2{wallX - 0.5f, (foot.y + target.y) / 2}, target, 12, 40);
+        s.Steps(25);
+    }
 }
 
-Json Taken(std::initializer_list<int> ids) {
-    Json states = Json::array();
-    for (int i = 0; i < 15; ++i) states.push_back(false);
-    for (int id : ids) states[id] = true;
-    return states;
+/// The creature walked to the picker named `picker` until it is within reach, the bag opened,
+/// the offered item dragged onto the leg slot `slot`, the bag closed.
+void FitFromBag(PlaygroundSession& s, const std::string& picker, BodyType slot, ItemType item) {
+    Object* at = s.GetScene().Find(picker);
+    if (!at) Fail("no " + picker + " in the level");
+    for (int i = 0; i < 12 && s.GetQuibo()->CurrentItemPicker() == nullptr; ++i) {
+        WalkTo(s, PlaygroundSession::At(*at).x, 1);
+        s.Steps(10);
+    }
+    if (!s.GetQuibo()->CurrentItemPicker()) Fail(picker + " not within reach at x " + std::to_string(s.Body().x));
+    s.Steps(40);  // the bag button slides over to the picker
+    ClickUi(s, "BagHUD/Canvas/BagButton");
+    DragUi(s, kGrid + "Temp/Holder/Grid", kGrid + BodyTypeName(slot) + "/Holder/Grid");
+    ClickUi(s, "BagHUD/Canvas/BagButton");
+    s.Steps(30);
+    Leg* leg = s.LegAt(LegIndex(slot));
+    if (!leg || leg->CurrentItemType() != item)
+        Fail(std::string(ItemTypeName(item)) + " from " + picker + " is not on " + BodyTypeName(slot));
+}
+
+bool Carries(PlaygroundSession& s, ItemType type) {
+    for (int i = 0; i < 6; ++i)
+        if (s.LegAt(i) && s.LegAt(i)->CurrentItemType() == type) return true;
+    return false;
+}
+
+/// The leg (index) whose slot holds `type`.
+int LegWith(PlaygroundSession& s, ItemType type) {
+    for (int i = 0; i < 6; ++i)
+        if (s.LegAt(i) && s.LegAt(i)->CurrentItemType() == type) return i;
+    Fail(std::string("no leg carries ") + ItemTypeName(type));
+}
+
+/// The foot carrying `type` led to `at` through a point above it and held there a while.
+void Reach(PlaygroundSession& s, ItemType type, Vec2 at, int hold) {
+    const int leg = LegWith(s, type);
+    const Vec2 foot = PlaygroundSession::At(s.Foot(leg));
+    s.Drag(s.Foot(leg), Vec2{(foot.x + at.x) / 2, std::max(foot.y, at.y) + 0.6f}, at, 12, hold, false);
+    s.Steps(20);
+}
+
+/// The gun's leg held up toward `at` (its barrel faces where the foot points) until `done`.
+void Shoot(PlaygroundSession& s, Vec2 at, const std::function<bool()>& done, int tries) {
+    for (int t = 0; t < tries && !done(); ++t) {
+        Object& held = s.Foot(LegWith(s, ItemType::Gun));
+        s.Frame([&] { s.Down(PlaygroundSession::At(held)); });
+        for (int i = 0; i < 50 && !done(); ++i) {
+            const Vec2 toward = at - s.Body();
+            const float length = std::max(toward.Length(), 0.001f);
+            s.Frame([&] { s.To(s.Body() + toward * (1.2f / length)); });
+        }
+        s.Frame([&] { s.Up(PlaygroundSession::At(held)); });
+        s.Steps(10);
+    }
+}
+
+/// One flight by the antenna through `waypoints`: pressed on its grab area, then led a little
+/// ahead of it toward each point in turn (the body aimed 0.8 below the finger), let go at the end.
+void Fly(PlaygroundSession& s, const std::vector<Vec2>& waypoints) {
+    std::vector<Antenna*> antennae;
+    s.GetQuibo()->GetObject().GetComponentsInChildren(antennae);
+    Antenna* antenna = nullptr;
+    for (Antenna* a : antennae)
+        if (a->GetObject().ActiveInHierarchy()) antenna = a;
+    if (!antenna || !antenna->ControlCollider()) Fail("the creature has no antenna to fly with");
+    Collider2D* grab = antenna->ControlCollider();
+    const Vec2 bulb = grab->GetTransform().TransformPoint(grab->offset);
+    s.Frame([&] { s.Down(bulb); });
+    s.Frame([&] { s.To(bulb + Vec2{0, 0.05f}); });
+    std::size_t next = 0;
+    for (int f = 0; f < 250 && next < waypoints.size(); ++f) {
+        const Vec2 lead = waypoints[next] + Vec2{0, 0.8f} - s.Body();
+        const float length = lead.Length();
+        const Vec2 finger = antenna->GetTransform().Position().XY() + (length > 2 ? lead * (2 / length) : lead);
+        s.Frame([&] { s.To(finger); });
+        if ((s.Body() - waypoints[next]).Length() < 0.5f) ++next;
+    }
+    s.Frame([&] { s.Up(s.Body()); });
+    s.Steps(60);
+}
+
+template <class T>
+T* Component(PlaygroundSession& s, const std::string& path) {
+    Object* o = s.GetScene().Find(path);
+    T* c = o ? o->GetComponent<T>() : nullptr;
+    if (!c) Fail("no " + path + " in the level");
+    return c;
+}
+
+/// A continued game standing at (x, ground) with `legs` legs, the given bodies, the pickers of
+/// `taken` gone and the items of `items` in their slots.
+PlaygroundSession::Edit At(float x, float ground, int legs, std::array<bool, 3> bodies, std::vector<int> taken,
+                           std::vector<std::pair<BodyType, const char*>> items, PlaygroundSession::Edit more = {}) {
+    return [=](Json& d) {
+        d["isNewlyQuibo"] = false;
+        d["firstHasBeenBroken"] = true;
+        d["playerPositionX"] = x;
+        d["playerPositionY"] = ground + kStand;
+        d["bodyStates"] = {bodies[0], bodies[1], bodies[2]};
+        Json grown = Json::array();
+        for (int i = 0; i < 6; ++i) grown.push_back(i < legs);
+        d["legStates"] = grown;
+        for (int id : taken) d["itemPickerStates"][id] = true;
+        for (const auto& [slot, item] : items) d["itemTypes"][static_cast<int>(slot)] = item;
+        if (more) more(d);
+    };
+}
+
+void Expect(bool ok, const std::string& what) {
+    if (!ok) Fail("the solution was not shown: " + what);
 }
 
 std::vector<Hint> Hints() {
-    const Json grown = Taken({0, 1, 2, 3});  // the legs and the body on the way are taken
     return {
+        // The canopy, just after the first fall: the whole creature, nothing in its slots.
         {"hint_walk", "walking: the rear foot over the front one",
-         {{"playerPositionX", -1}, {"playerPositionY", -1}, {"itemPickerStates", grown}},
+         [](Json& d) {
+             d["isNewlyQuibo"] = false;
+             d["playerPositionX"] = 11.5;
+             d["playerPositionY"] = kStand;
+         },
          [](PlaygroundSession& s) {
              s.Steps(50);
-             Walk(s, 7);
+             const float from = s.Body().x;
+             WalkTo(s, 17.5f, 10);
              s.Steps(20);
+             Expect(s.Body().x > from + 3, "the creature walked on");
          }},
-        {"hint_bag_glue", "the bag and glue: glue on a foot, the foot up the wall",
-         {{"playerPositionX", 14.6}, {"playerPositionY", 0.8}, {"itemPickerStates", grown}},
+        // The root tunnel after the break: the head and two legs; both glues are fitted and the
+        // glued feet carry the creature up the low bark step.
+        {"hint_bag_glue", "the bag and glue: glue on both feet, the feet up the bark step",
+         At(37.6f, -9, 2, {true, false, false}, {0}, {}),
          [](PlaygroundSession& s) {
-             FitFromBag(s, "L1");
-             Walk(s, 2);
-             s.Steps(20);
+             s.Steps(40);
+             FitFromBag(s, "GluePicker0", BodyType::L1, ItemType::Glue);
+             FitFromBag(s, "GluePicker1", BodyType::R1, ItemType::Glue);
+             WalkTo(s, 41.0f, 6);
+             Climb(s, 41.5f, -8.0f, 6);
+             WalkTo(s, 43.0f, 3);
+             s.Steps(30);
+             Expect(s.Body().x > 42.0f, "the creature got over the bark step (x " + std::to_string(s.Body().x) + ")");
          }},
-        {"hint_torch", "the torch: a stick fitted through the bag",
-         {{"playerPositionX", 28.6}, {"playerPositionY", 0}, {"itemPickerStates", grown}},
+        // The ember hollow: four legs and the chest; the glue has been used up on the climbs.
+        {"hint_torch", "the torch: a stick fitted, lit at the campfire, held to the vines",
+         At(76.2f, -3.9f, 4, {true, true, false}, {0, 1, 2, 3, 4, 5}, {}),
          [](PlaygroundSession& s) {
-             FitFromBag(s, "R1");
-             Walk(s, 2);
-             s.Steps(20);
+             s.Steps(40);
+             FitFromBag(s, "StickPicker", BodyType::R1, ItemType::Stick);
+             WalkTo(s, 77.6f, 6);
+             for (int i = 0; i < 4 && Carries(s, ItemType::Stick); ++i) Reach(s, ItemType::Stick, {78.5f, -3.4f}, 40);
+             Expect(Carries(s, ItemType::Torch), "the stick was lit at the campfire");
+             WalkTo(s, 79.4f, 6);
+             VineGroup* vines = Component<VineGroup>(s, "Vines0");
+             for (int i = 0; i < 4 && !vines->IsBurning(); ++i) Reach(s, ItemType::Torch, {80.5f, -2.6f}, 40);
+             s.Steps(120);
+             Expect(vines->IsBurning(), "the vines caught fire");
          }},
-        {"hint_gun", "the gun: fitted, then its leg dragged to shoot",
-         {{"playerPositionX", 32.6}, {"playerPositionY", 0}, {"itemPickerStates", grown}},
+        // The gallery: four legs, head and chest; the stick burnt out, the hammer on a hind leg.
+        {"hint_gun", "the gun: fitted, its leg held toward the target until the shot breaks it",
+         At(119.7f, -8, 4, {true, true, false}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {{BodyType::R2, "Hammer"}}),
          [](PlaygroundSession& s) {
-             FitFromBag(s, "R1");
-             for (int shot = 0; shot < 3; ++shot) {
-                 const Vec2 foot = PlaygroundSession::At(s.Foot(1));
-                 s.Drag(s.Foot(1), foot + Vec2{0.6f, 0.8f}, foot + Vec2{1.2f, 0.6f}, 8, 20);
-                 s.Steps(15);
-             }
+             s.Steps(40);
+             FitFromBag(s, "GunPicker", BodyType::R1, ItemType::Gun);
+             Target* target = Component<Target>(s, "Target0");
+             Shoot(s, {123, -5.4f}, [&] { return target->IsDying(); }, 8);
+             s.Steps(100);
+             Expect(target->IsDying(), "the target broke");
+         }},
+        // The stone wall: the hammer picked up and swung at the stones that block the passage.
+        {"hint_hammer", "the hammer: fitted, its foot swung against the stones to break them",
+         At(96.0f, -3.9f, 4, {true, true, false}, {0, 1, 2, 3, 4, 5, 6}, {},
+            [](Json& d) {
+                d["vineGroupStates"] = {true, true, true};
+                d["isRockGroupDropped"] = true;
+            }),
+         [](PlaygroundSession& s) {
+             s.Steps(40);
+             FitFromBag(s, "HammerPicker", BodyType::R1, ItemType::Hammer);
+             WalkTo(s, 104.0f, 24);
+             Stone* stone = Component<Stone>(s, "Stone0");
+             for (int i = 0; i < 5 && !stone->IsBreaking(); ++i) Reach(s, ItemType::Hammer, {105.3f, -3.3f}, 30);
+             s.Steps(100);
+             Expect(stone->IsBreaking() || !stone->GetObject().ActiveInHierarchy(), "the stone broke");
+         }},
+        // The sky climb's foot: the whole creature with the first antenna pair, up onto the first
+        // ledge in one flight.
+        {"hint_fly", "flying: the antenna dragged up, the creature carried onto the ledge",
+         At(219.5f, -8, 6, {true, true, true}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {},
+            [](Json& d) { d["wingState"] = 1; }),
+         [](PlaygroundSession& s) {
+             s.Steps(60);
+             WalkTo(s, 221.0f, 6);
              s.Steps(20);
+             Fly(s, {{221.3f, -3.8f}, {223.8f, -4.05f}});
+             Expect(s.Body().y > -5.4f, "the creature landed on the ledge (y " + std::to_string(s.Body().y) + ")");
          }},
     };
 }
@@ -147,26 +344,44 @@ int main(int argc, char** argv) {
     const std::string out = argv[1];
     std::vector<std::string> wanted(argv + 2, argv + argc);
     TemporaryDataDir data("quibo-hintscripts");
+    int code = 0;
     for (const Hint& hint : Hints()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), hint.name) == wanted.end()) continue;
         data.Clear();
         PlaygroundSession s;
-        const Json defaults = hint.defaults;
+        Json defaults = Json::object();
         if (!s.Load([&](Json& d) {
-                for (auto it = defaults.begin(); it != defaults.end(); ++it) d[it.key()] = it.value();
-            })) {
-            std::fprintf(stderr, "quibo-hintscripts: cannot load the playground\n");
+                const Json before = d;
+                hint.setup(d);
+                for (auto it = d.begin(); it != d.end(); ++it)
+                    if (!before.contains(it.key()) || before[it.key()] != it.value()) defaults[it.key()] = it.value();
+            }, kLevel)) {
+            std::fprintf(stderr, "quibo-hintscripts: cannot load %s\n", kLevel);
             return 1;
         }
-        const std::string input = out + "/" + hint.name + ".input";
-        s.Record(input);
-        hint.play(s);
+        // A failed run never replaces a good script: it is kept as NAME.failed.* to be looked at
+        // (replay NAME.failed.input with the defaults in NAME.failed.json).
+        const std::string base = out + "/" + hint.name;
+        s.Record(base + ".input.part");
+        std::string failure;
+        try {
+            hint.play(s);
+        } catch (const HintFailure& e) {
+            failure = e.what();
+        }
         s.Record("");
-        std::ofstream setup(out + "/" + hint.name + ".setup.json");
-        setup << Json{{"what", hint.what}, {"scene", PlaygroundSession::kPlayground}, {"frames", s.FrameCount()}, {"defaults", defaults}}
+        const bool ok = failure.empty();
+        std::filesystem::rename(base + ".input.part", ok ? base + ".input" : base + ".failed.input");
+        std::ofstream setup(ok ? base + ".setup.json" : base + ".failed.json");
+        setup << Json{{"what", hint.what}, {"scene", kLevel}, {"frames", s.FrameCount()}, {"defaults", defaults}}
                      .dump(1)
               << "\n";
-        std::printf("%s: %ld frames\n", hint.name, s.FrameCount());
+        if (ok) {
+            std::printf("%s: %ld frames\n", hint.name, s.FrameCount());
+        } else {
+            std::fprintf(stderr, "quibo-hintscripts: %s: %s (after %ld frames)\n", hint.name, failure.c_str(), s.FrameCount());
+            code = 1;
+        }
     }
-    return 0;
+    return code;
 }

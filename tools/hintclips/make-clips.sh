@@ -5,7 +5,7 @@
 #   tools/hintclips/make-clips.sh [BUILD_DIR] [NAME...]
 # When the creature or the level has changed so that a script no longer does what it shows,
 # record the scripts again first:  BUILD_DIR/quibo-hintscripts assets/video
-# For the level, add its hints to tools/hintclips/main.cpp with "scene" set to its file.
+# A new hint page is added to tools/hintclips/main.cpp, played where its board stands.
 # Needs ffmpeg (Debian package ffmpeg); the build itself does not.
 set -euo pipefail
 
