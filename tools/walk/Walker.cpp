@@ -418,6 +418,24 @@ void Walker::Step(const Json& step, const Json& routes) {
                 if (!now.contains(it.key()) || !(it.key() == "save.mapMask" ? Uncovers(now[it.key()], it.value()) : Matches(now[it.key()], it.value())))
                     throw WalkFailure("after the reload " + it.key() + " is " + (now.contains(it.key()) ? now[it.key()].dump() : "missing") +
                                       ", it was " + it.value().dump());
+        } else if (what == "slot") {
+            // The slot on disk with some fields changed, as if the player had come this far: the
+            // next Continue starts there, so a later part of a route can be played on its own.
+            Json saved = SaveJson(true);
+            for (auto it = step.at("fields").begin(); it != step.at("fields").end(); ++it) {
+                if (!saved.contains(it.key())) throw WalkFailure("the save record has no field " + it.key());
+                saved[it.key()] = it.value();
+            }
+            if (step.contains("at")) {
+                // A flag's origin is where the creature comes back.
+                const Vec2 at = At(Need(step["at"].get<std::string>()));
+                saved["playerPositionX"] = at.x;
+                saved["playerPositionY"] = at.y;
+            }
+            SaveData data;
+            std::string error;
+            if (!SaveDataJson::FromJson(saved.dump(), data, error)) throw WalkFailure("the slot fields do not make a record: " + error);
+            if (!SaveSystem::SavePlayer(data, 0, "")) throw WalkFailure("the slot could not be written");
         } else if (what == "stand") {
             StandUp(step.value("toward", 1.0f));
         } else {
