@@ -3,11 +3,13 @@
 // cannot be done or the game logs an error.
 //   quibo-walk ROUTE_FILE [--route NAME] [--record FILE] [--dump-state FILE] [--verbose]
 // A route file (assets/routes/NAME.route.json) is {"scene": where it starts, "routes": {NAME:
-// [step, ...]}, "parts": {NAME: [step, ...]}}; the first route is played unless --route names
+// [step, ...]}, "parts": {NAME: [step, ...]}, "include": [FILE, ...]}, where each FILE (beside the route
+// file) holds more {"parts": {...}}; the first route is played unless --route names
 // one; {"do": "route", "name": N} plays a part or another route in its place. --record writes the input
 // script, which `quibo --headless --fps 50 --scene SCENE --frames N --input FILE` replays to the
 // same state (N is printed at the end); --dump-state writes that state as the app would.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -74,6 +76,28 @@ int main(int argc, char** argv) {
     const nlohmann::json routes = file.value("routes", nlohmann::json::object());
     // Parts are lists of steps that routes play by name but that are not routes of their own.
     nlohmann::json named = file.value("parts", nlohmann::json::object());
+    // A long level keeps its parts in a file per stretch, named beside the route file.
+    for (const auto& include : file.value("include", nlohmann::json::array())) {
+        const std::filesystem::path path = std::filesystem::path(routeFile).parent_path() / include.get<std::string>();
+        try {
+            std::ifstream in(path);
+            if (!in) {
+                std::fprintf(stderr, "quibo-walk: cannot read %s, included by %s\n", path.c_str(), routeFile.c_str());
+                return 2;
+            }
+            const nlohmann::json included = nlohmann::json::parse(in);
+            for (const auto& [name, steps] : included.at("parts").items()) {
+                if (named.contains(name)) {
+                    std::fprintf(stderr, "quibo-walk: %s names the part \"%s\" a second time\n", path.c_str(), name.c_str());
+                    return 2;
+                }
+                named[name] = steps;
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "quibo-walk: %s is not a parts file: %s\n", path.c_str(), e.what());
+            return 2;
+        }
+    }
     if (routes.is_object()) named.update(routes);
     if (!file.contains("scene") || !routes.is_object() || routes.empty()) {
         std::fprintf(stderr, "quibo-walk: %s needs a \"scene\" and a \"routes\" object\n", routeFile.c_str());
