@@ -290,9 +290,24 @@ add({"name": "TailHolder", "position": [TAIL_UP[0], TAIL_UP[1], 0], "components"
     "children": [picker("TailPicker", "Body", TAIL_UP[0], TAIL_UP[1], sprite="quibo_tail", local=(0, 0))]})
 target("Target0", 123, G7 + 2.6, 1, [{"target": "TailHolder", "type": "AnimationEventHelper", "op": "Play"}],
        [[0, 0.4], [0, 1.5], [2.5, 1.5], [2.5, 0.55]])
-prefab("prefabs/World/ShotSwitch.json", "ShotSwitch", (134, G7), [
+# The shot switches hang from roots under the roof, buds turned down at a target's height, where
+# a gun held up on a raised foot points: one growing from the floor sat under every shot, which
+# ended on the ground beside it.
+SWITCH_Y = G7 + 3.4
+
+
+def hanging_root(name, x):
+    add({"name": name, "layer": "Ground", "components": [
+        {"type": "ShapeRenderer", "smooth": False, "points": [[r(x - 0.06), SWITCH_Y - 0.05], [r(x + 0.06), SWITCH_Y - 0.05], [r(x + 0.09), G7 + 4.55], [r(x - 0.09), G7 + 4.55]],
+         "fillColor": "#6e4a2e", "edgeColor": "#3b2a1e", "edgeWidth": 0.04, "sortingLayer": "Midground"}]})
+
+
+hanging_root("ShotSwitchRoot", 134)
+hanging_root("ShotSwitchBackRoot", 139.3)
+prefab("prefabs/World/ShotSwitch.json", "ShotSwitch", (134, SWITCH_Y), [
     ov("ForestButton", {"bindingDoor": "Door1", "electricBackSpeed": 0.35}),
-    ov("LineRenderer", {"positions": [[134, G7 + 0.7, 0], [134, G7 + 0.15, 0], [137, G7 + 0.15, 0], [137, G7 + 0.8, 0]]}, "Wire")])
+    ov("LineRenderer", {"positions": [[134, SWITCH_Y - 0.7, 0], [134, SWITCH_Y - 0.15, 0], [137, SWITCH_Y - 0.15, 0], [137, SWITCH_Y - 0.8, 0]]}, "Wire")],
+    rot=180)
 prefab("prefabs/World/Door.json", "Door1", (137.5, G7))
 prefab("prefabs/World/PressureSwitch.json", "PressureSwitch", (140.5, G7), [
     ov("ForestButton", {"bindingDoor": "Door2", "electricBackSpeed": 1.2}),
@@ -300,9 +315,10 @@ prefab("prefabs/World/PressureSwitch.json", "PressureSwitch", (140.5, G7), [
 prefab("prefabs/World/Door.json", "Door2", (144, G7))
 # The same switches on the far side of their doors, so a creature that went on without the nook's
 # shell can still go back for it.
-prefab("prefabs/World/ShotSwitch.json", "ShotSwitchBack", (139.3, G7), [
+prefab("prefabs/World/ShotSwitch.json", "ShotSwitchBack", (139.3, SWITCH_Y), [
     ov("ForestButton", {"bindingDoor": "Door1", "electricBackSpeed": 0.35}),
-    ov("LineRenderer", {"positions": [[139.3, G7 + 0.7, 0], [139.3, G7 + 0.15, 0], [138.0, G7 + 0.15, 0], [138.0, G7 + 0.8, 0]]}, "Wire")])
+    ov("LineRenderer", {"positions": [[139.3, SWITCH_Y - 0.7, 0], [139.3, SWITCH_Y - 0.15, 0], [138.0, SWITCH_Y - 0.15, 0], [138.0, SWITCH_Y - 0.8, 0]]}, "Wire")],
+    rot=180)
 prefab("prefabs/World/PressureSwitch.json", "PressureSwitchBack", (146.0, G7), [
     ov("ForestButton", {"bindingDoor": "Door2", "electricBackSpeed": 1.2}),
     ov("LineRenderer", {"positions": [[146.0, G7 + 0.25, 0], [146.0, G7 + 4.2, 0], [144.5, G7 + 4.2, 0], [144.5, G7 + 3.9, 0]]}, "Wire")])
