@@ -13,6 +13,7 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ContactPoint2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -295,6 +296,22 @@ Object* Walker::AntennaPoint() const {
     return nullptr;
 }
 
+float Walker::GroundBelow(Vec2 from, float depth) const {
+    // As a person sees the floor under a point: the first solid thing below it that is not
+    // the creature itself.
+    const Transform& creature = Creature().GetTransform();
+    Collider2D* found[8];
+    for (float d = 0; d <= depth; d += 0.05f) {
+        const Vec2 p{from.x, from.y - d};
+        const int n = Physics2D::OverlapPoint(*_scene, p, found, static_cast<int>(std::size(found)));
+        for (int i = 0; i < n; ++i) {
+            const Transform& t = found[i]->GetTransform();
+            if (!found[i]->isTrigger && &t != &creature && !t.IsChildOf(creature)) return p.y;
+        }
+    }
+    return NAN;
+}
+
 bool Walker::Fallen() const {
     ContactPoint2D touching[4];
     const auto* head = Creature().GetObject().GetComponent<CircleCollider2D>();
@@ -494,7 +511,13 @@ void Walker::Stride(float direction) {
     if (_o.verbose)
         std::printf("walk: frame %ld: stride, body %.2f %.2f lean %.0f, rear foot %.2f %.2f, front foot %.2f %.2f, gait %u\n", _frame, Body().x,
                     Body().y, Creature().GetTransform().Rotation(), foot.x, foot.y, ahead.x, ahead.y, _gait % unsigned(std::size(kGaits)));
-    Drag(*rear->legPoint, foot + Vec2{0.3f * direction, gait.lift}, Vec2{ahead.x + gait.reach * direction, ahead.y}, kMove, 40);
+    Vec2 target{ahead.x + gait.reach * direction, ahead.y};
+    // A front foot stuck high (glued to a low roof, pressed to a wall's face) is no height to
+    // step to: set down past it there, the foot would climb after it and the creature hang
+    // between them. It goes down onto the ground ahead instead.
+    if (const float ground = GroundBelow({target.x, Body().y}, 3.0f); !std::isnan(ground) && ahead.y > ground + 1.0f)
+        target.y = ground + 0.15f;
+    Drag(*rear->legPoint, foot + Vec2{0.3f * direction, gait.lift}, target, kMove, 40);
     Steps(8);
 }
 
@@ -600,9 +623,11 @@ void Walker::Fit(const std::string& slot, const Json& x) {
     // back and comes again.
     const std::string grid = "BagHUD/Canvas/Panel/";
     const Json temp{{"object", grid + "Temp/Holder/Grid"}, {"component", "ItemGrid"}, {"field", "CurrentItemType"}};
+    // With two pickers side by side, a foot that reached past the one at x offers the other:
+    // only the one at x is taken there (the creature steps back and comes again).
     auto offered = [&] {
         ItemPicker* picker = Creature().CurrentItemPicker();
-        return picker && picker->GetObject().ActiveInHierarchy();
+        return picker && picker->GetObject().ActiveInHierarchy() && (x.is_null() || std::fabs(At(picker->GetObject()).x - x.get<float>()) < 0.9f);
     };
     const Json before = SaveJson(false).value("itemTypes", Json());
     for (int tries = 0;; ++tries) {

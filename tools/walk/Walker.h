@@ -83,6 +83,8 @@ private:
     std::vector<Leg*> Legs() const;
     Object* AntennaPoint() const;
     bool Fallen() const;
+    /// The height of the solid ground under `from` within `depth` below it; NaN where there is none.
+    float GroundBelow(Vec2 from, float depth) const;
     bool ControlOn() const;
     bool UiTakesInput() const;
     Object& Need(const std::string& path) const;
