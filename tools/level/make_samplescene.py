@@ -303,7 +303,6 @@ def hanging_root(name, x):
 
 
 hanging_root("ShotSwitchRoot", 134)
-hanging_root("ShotSwitchBackRoot", 139.3)
 prefab("prefabs/World/ShotSwitch.json", "ShotSwitch", (134, SWITCH_Y), [
     ov("ForestButton", {"bindingDoor": "Door1", "electricBackSpeed": 0.35}),
     ov("LineRenderer", {"positions": [[134, SWITCH_Y - 0.7, 0], [134, SWITCH_Y - 0.15, 0], [137, SWITCH_Y - 0.15, 0], [137, SWITCH_Y - 0.8, 0]]}, "Wire")],
@@ -313,15 +312,8 @@ prefab("prefabs/World/PressureSwitch.json", "PressureSwitch", (140.5, G7), [
     ov("ForestButton", {"bindingDoor": "Door2", "electricBackSpeed": 1.2}),
     ov("LineRenderer", {"positions": [[140.5, G7 + 0.25, 0], [140.5, G7 + 4.2, 0], [143.3, G7 + 4.2, 0], [143.3, G7 + 3.9, 0]]}, "Wire")])
 prefab("prefabs/World/Door.json", "Door2", (144, G7))
-# The same switches on the far side of their doors, so a creature that went on without the nook's
-# shell can still go back for it.
-prefab("prefabs/World/ShotSwitch.json", "ShotSwitchBack", (139.3, SWITCH_Y), [
-    ov("ForestButton", {"bindingDoor": "Door1", "electricBackSpeed": 0.35}),
-    ov("LineRenderer", {"positions": [[139.3, SWITCH_Y - 0.7, 0], [139.3, SWITCH_Y - 0.15, 0], [138.0, SWITCH_Y - 0.15, 0], [138.0, SWITCH_Y - 0.8, 0]]}, "Wire")],
-    rot=180)
-prefab("prefabs/World/PressureSwitch.json", "PressureSwitchBack", (146.0, G7), [
-    ov("ForestButton", {"bindingDoor": "Door2", "electricBackSpeed": 1.2}),
-    ov("LineRenderer", {"positions": [[146.0, G7 + 0.25, 0], [146.0, G7 + 4.2, 0], [144.5, G7 + 4.2, 0], [144.5, G7 + 3.9, 0]]}, "Wire")])
+# A door has one switch: a second one resting with its spark at the start tells the door to close
+# every frame, so it shut again as soon as the first had opened it.
 gate("BodyGate", 148.5, G7, 0)
 rect("BodyGateLintel", 147.8, G7 + 2.2, 149.2, G7 + 4.51)
 

@@ -26,6 +26,7 @@
 #include "game/creature/Leg.h"
 #include "game/creature/PlayerInput.h"
 #include "game/creature/Quibo.h"
+#include "game/items/Bullet.h"
 #include "game/items/ItemPicker.h"
 #include "game/persistence/SaveDataJson.h"
 #include "game/persistence/SaveManager.h"
@@ -409,7 +410,7 @@ void Walker::Step(const Json& step, const Json& routes) {
         } else if (what == "control") {
             Until([&] { return _sceneFrames > 0 && ControlOn(); }, timeout, "control of the creature");
         } else if (what == "walk-to") {
-            WalkTo(step.at("x").get<float>(), step.value("tolerance", 0.3f), step.value("until", Json()), timeout);
+            WalkTo(step.at("x").get<float>(), step.value("tolerance", 0.3f), step.value("until", Json()), timeout, step.value("up", 0.0f));
         } else if (what == "climb") {
             Climb(step.at("wallX").get<float>(), step.at("top").get<float>(), timeout);
         } else if (what == "fly") {
@@ -417,7 +418,7 @@ void Walker::Step(const Json& step, const Json& routes) {
         } else if (what == "fit") {
             Fit(step.at("slot").get<std::string>(), step.value("x", Json()));
         } else if (what == "aim") {
-            Aim(step.value("item", "Gun"), Point(step.at("at")), step.value("until", Json()), timeout);
+            Aim(step.value("item", "Gun"), Point(step.at("at")), step.value("until", Json()), timeout, step.value("watch", false));
         } else if (what == "hold") {
             HoldLeg(step.at("item").get<std::string>(), Point(step.at("at")), step.value("until", Json()), timeout);
         } else if (what == "until") {
@@ -490,7 +491,7 @@ void Walker::StandUp(float direction) {
     Steps(15);
 }
 
-void Walker::Stride(float direction) {
+void Walker::Stride(float direction, float up) {
     std::vector<Leg*> legs = Legs();
     if (legs.empty()) throw WalkFailure("the creature has no leg to walk with");
     // Two feet walk, the first pair fitted; the others follow (with six feet each stride, the
@@ -511,17 +512,18 @@ void Walker::Stride(float direction) {
     if (_o.verbose)
         std::printf("walk: frame %ld: stride, body %.2f %.2f lean %.0f, rear foot %.2f %.2f, front foot %.2f %.2f, gait %u\n", _frame, Body().x,
                     Body().y, Creature().GetTransform().Rotation(), foot.x, foot.y, ahead.x, ahead.y, _gait % unsigned(std::size(kGaits)));
-    Vec2 target{ahead.x + gait.reach * direction, ahead.y};
+    // Up a step the foot is lifted over its edge and set down on its top, `up` above the front foot.
+    Vec2 target{ahead.x + gait.reach * direction, ahead.y + up};
     // A front foot stuck high (glued to a low roof, pressed to a wall's face) is no height to
     // step to: set down past it there, the foot would climb after it and the creature hang
     // between them. It goes down onto the ground ahead instead.
-    if (const float ground = GroundBelow({target.x, Body().y}, 3.0f); !std::isnan(ground) && ahead.y > ground + 1.0f)
+    if (const float ground = GroundBelow({target.x, Body().y}, 3.0f); up <= 0 && !std::isnan(ground) && ahead.y > ground + 1.0f)
         target.y = ground + 0.15f;
-    Drag(*rear->legPoint, foot + Vec2{0.3f * direction, gait.lift}, target, kMove, 40);
+    Drag(*rear->legPoint, foot + Vec2{0.3f * direction, gait.lift + up}, target, kMove, 40);
     Steps(8);
 }
 
-void Walker::WalkTo(float x, float tolerance, const Json& stop, int timeout) {
+void Walker::WalkTo(float x, float tolerance, const Json& stop, int timeout, float up) {
     const long until = _frame + timeout;
     float nearest = std::fabs(Body().x - x);
     int stuck = 0;
@@ -543,7 +545,7 @@ void Walker::WalkTo(float x, float tolerance, const Json& stop, int timeout) {
             stuck = 0;
             nearest = std::fabs(Body().x - x);
         }
-        Stride(x > Body().x ? 1.0f : -1.0f);
+        Stride(x > Body().x ? 1.0f : -1.0f, up);
     }
 }
 
@@ -664,25 +666,75 @@ Leg& Walker::LegWith(const std::string& item) const {
     throw WalkFailure("no leg carries " + item);
 }
 
-void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeout) {
+void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeout, bool watch) {
     // The carrying leg is held up toward the point, so that its item faces it, while the
     // condition does not hold yet; released and grabbed again every second, as a hand tires.
+    // With `watch` the player follows each shot with the eye and, between grabs, turns the
+    // finger round the body by how far the shot went off (a gun fires across its foot, so
+    // where the foot goes is not where the shot goes): closer each time, back the other way
+    // when a turn made it worse.
+    constexpr float kDegrees = 57.29578f;
     const long end = _frame + timeout;
+    const Vec2 first = at - Body();
+    float bearing = std::atan2(first.y, first.x) * kDegrees;
+    float gain = 0.6f, lastMiss = 1000;
     while (until.is_null() ? _frame < end : !Holds(until)) {
         if (_frame > end) throw WalkFailure(Describe(until) + " not reached by aiming at " + Json{at.x, at.y}.dump());
         if (Fallen()) StandUp(1);
         Leg& leg = LegWith(item);
         Ref<Object> held(&*leg.legPoint);
+        std::vector<Bullet*> before;
+        _scene->FindObjectsOfType(before);
+        Ref<Object> shot;
+        Vec2 shotFrom;
+        float miss = 0;
+        bool seen = false;
         Down(At(*held));
         Frame();
         for (int i = 0; i < 50 && held && (until.is_null() || !Holds(until)); ++i) {
             const Vec2 toward = at - Body();
             const float length = std::max(toward.Length(), 0.001f);
-            To(Body() + toward * (1.2f / length));
+            if (watch)
+                To(Body() + Vec2{std::cos(bearing / kDegrees), std::sin(bearing / kDegrees)} * 1.2f);
+            else
+                To(Body() + toward * (1.2f / length));
             Frame();
+            if (!watch || seen) continue;
+            if (shot) {
+                // The shot's first stretch of flight against the line to the point.
+                const Vec2 flight = At(*shot) - shotFrom, want = at - shotFrom;
+                if (flight.Length() > 0.05f) {
+                    miss = std::remainder(std::atan2(want.y, want.x) * kDegrees - std::atan2(flight.y, flight.x) * kDegrees, 360.0f);
+                    seen = true;
+                }
+                continue;
+            }
+            std::vector<Bullet*> now;
+            _scene->FindObjectsOfType(now);
+            for (Bullet* b : now)
+                if (std::find(before.begin(), before.end(), b) == before.end()) {
+                    shot = Ref<Object>(&b->GetObject());
+                    shotFrom = At(*shot);
+                }
         }
         Up(held ? At(*held) : at);
         Steps(10);
+        if (!watch) continue;
+        if (seen) {
+            // Further off on the same side: the turn went the wrong way. Past the point: too far.
+            if (lastMiss < 999 && (miss > 0) == (lastMiss > 0) && std::fabs(miss) > std::fabs(lastMiss) + 3) gain = -gain;
+            else if (lastMiss < 999 && (miss > 0) != (lastMiss > 0)) gain = std::copysign(std::max(std::fabs(gain) * 0.6f, 0.2f), gain);
+            lastMiss = miss;
+            bearing += std::clamp(gain * miss, -45.0f, 45.0f);
+        } else {
+            // No shot left the gun, or it ended at once against the ground: the foot goes higher.
+            bearing += bearing < 90 ? 25.0f : -25.0f;
+        }
+        // A foot pressed below the body's side fires into the ground.
+        bearing = std::clamp(bearing, -10.0f, 190.0f);
+        if (_o.verbose)
+            std::printf("walk: frame %ld: the shot went %s; the finger turns to %.0f\n", _frame,
+                        seen ? (std::to_string(static_cast<int>(miss)) + " degrees off").c_str() : "nowhere", bearing);
     }
 }
 

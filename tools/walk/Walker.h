@@ -94,12 +94,12 @@ private:
     // ---- the steps ----
     void Step(const nlohmann::json& step, const nlohmann::json& routes);
     void StandUp(float direction);
-    void Stride(float direction);
-    void WalkTo(float x, float tolerance, const nlohmann::json& stop, int timeout);
+    void Stride(float direction, float up = 0);
+    void WalkTo(float x, float tolerance, const nlohmann::json& stop, int timeout, float up = 0);
     void Climb(float wallX, float top, int timeout);
     void Fly(Vec2 to, int timeout);
     void Fit(const std::string& slot, const nlohmann::json& x);
-    void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
+    void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout, bool watch);
     void HoldLeg(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
     void ExpectSave(const nlohmann::json& fields, int timeout);
     nlohmann::json WorldDigest(bool fromSlot) const;
