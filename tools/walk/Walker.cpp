@@ -14,6 +14,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ContactPoint2D.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/App.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -53,6 +54,9 @@ constexpr int kMove = 10;
 constexpr int kStuckStrides = 5;
 // A creature turned further than this from upright has fallen over.
 constexpr float kFallenLean = 100;
+// A flight's pace (units a second) and the pull that holds the creature up.
+constexpr float kFlySpeed = 4.5f;
+constexpr float kGravity = 9.81f;
 // Frames a step may take unless its route says otherwise.
 constexpr int kStepTimeout = 3000;
 
@@ -177,7 +181,7 @@ Vec2 Walker::Screen(Vec2 world) const {
     return camera->WorldToScreenPoint(Vec3(world)).XY();
 }
 
-Vec2 Walker::PressPoint(const Object& grab) const {
+Vec2 Walker::PressPoint(const Object& grab, bool onCollider) const {
     // The finger goes on the limb where no HUD button covers it: a button that has slid over to
     // a board or a picker next to the creature would take the press instead.
     std::vector<ui::Button*> buttons;
@@ -188,8 +192,8 @@ Vec2 Walker::PressPoint(const Object& grab) const {
             if (b->GetObject().ActiveInHierarchy() && ui::RectTransform::ScreenRectOf(b->GetObject()).Contains(p)) return true;
         return false;
     };
-    const Vec2 centre = At(grab);
     const Collider2D* collider = grab.GetComponent<Collider2D>();
+    const Vec2 centre = onCollider && collider ? collider->Bounds().Center() : At(grab);
     if (!covered(centre) || !collider) return centre;
     const Vec2 half = (collider->Bounds().max - collider->Bounds().min) * 0.35f;
     for (Vec2 d : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}, Vec2{1, 1}, Vec2{-1, 1}, Vec2{1, -1}, Vec2{-1, -1}})
@@ -414,9 +418,13 @@ void Walker::Step(const Json& step, const Json& routes) {
         } else if (what == "climb") {
             Climb(step.at("wallX").get<float>(), step.at("top").get<float>(), timeout);
         } else if (what == "fly") {
-            Fly(Point(step.at("to")), timeout);
+            std::vector<Vec2> via;
+            for (const Json& p : step.value("via", Json::array())) via.push_back(Point(p));
+            Fly(via, Point(step.at("to")), timeout);
         } else if (what == "fit") {
-            Fit(step.at("slot").get<std::string>(), step.value("x", Json()));
+            Fit(step.at("slot").get<std::string>(), step.value("x", Json()), step.value("touch", Json()));
+        } else if (what == "bag") {
+            Rearrange(step.at("moves"));
         } else if (what == "aim") {
             Aim(step.value("item", "Gun"), Point(step.at("at")), step.value("until", Json()), timeout, step.value("watch", false));
         } else if (what == "hold") {
@@ -587,10 +595,11 @@ void Walker::Climb(float wallX, float top, int timeout) {
     }
 }
 
-void Walker::Fly(Vec2 to, int timeout) {
-    // The finger takes the antenna and leads it toward the goal, a little ahead of it each
-    // frame; when its energy is out the drag control lets go by itself, and the creature lands,
-    // refills and goes again.
+void Walker::Fly(const std::vector<Vec2>& via, Vec2 to, int timeout) {
+    // The finger takes the antenna and leads it toward where the body should go, a little ahead
+    // of it each frame, through the waypoints in one flight (letting go on the way would drop
+    // the creature); when its energy is out the drag control lets go by itself, and the creature
+    // lands, refills and goes again.
     const long until = _frame + timeout;
     while ((Body() - to).Length() > 0.6f) {
         if (_frame > until) throw WalkFailure("flew only to " + std::to_string(Body().x) + ", " + std::to_string(Body().y));
@@ -601,41 +610,76 @@ void Walker::Fly(Vec2 to, int timeout) {
         Object* antenna = AntennaPoint();
         if (!antenna) throw WalkFailure("the creature has no antenna to fly with");
         Ref<Object> held(antenna);
-        const Vec2 grab = antenna->GetComponent<Collider2D>()->Bounds().Center();
+        const Vec2 grab = PressPoint(*antenna, true);
+        if (_o.verbose) {
+            const Antenna* a = antenna->GetComponentInParent<Antenna>();
+            std::printf("walk: frame %ld: fly from %.2f %.2f, antenna %s at %.2f %.2f, energy %.1f\n", _frame, Body().x, Body().y,
+                        antenna->Path().c_str(), grab.x, grab.y, a ? a->Energy() : -1.0f);
+        }
         Down(grab);
         Frame();
-        for (int i = 0; i < 300 && held && (Body() - to).Length() > 0.6f; ++i) {
-            const Vec2 a = At(*held);
-            const Vec2 d = to - a;
-            const float length = d.Length();
-            To(length > 1.5f ? a + d * (1.5f / length) : to);
+        // Waypoints the creature is already nearer the goal than are behind it.
+        size_t next = 0;
+        while (next < via.size() && (via[next] - to).Length() >= (Body() - to).Length()) ++next;
+        // Led on a little nearer than the goal asks, so that a creature resting just at its edge
+        // does not take and drop the antenna over and over.
+        for (int i = 0; i < 400 && held && (Body() - to).Length() > 0.4f; ++i) {
+            const Vec2 goal = next < via.size() ? via[next] : to;
+            if (next < via.size() && (Body() - goal).Length() < 0.8f) {
+                ++next;
+                continue;
+            }
+            // The antenna pulls the creature toward the finger by ten times the finger's lead
+            // (as an acceleration); the finger is held where that pull steers the body toward the
+            // goal at a steady pace and holds it up against gravity.
+            Vec2 want = goal - Body();
+            want = want * 2.0f;
+            if (want.Length() > kFlySpeed) want = want * (kFlySpeed / want.Length());
+            const Rigidbody2D* body = Creature().MainBody();
+            Vec2 accel = (want - (body ? body->Velocity() : Vec2{})) * 4.0f;
+            accel.x = std::clamp(accel.x, -12.0f, 12.0f);
+            accel.y = std::clamp(accel.y, -12.0f, 12.0f) + kGravity;
+            To(At(*held) + accel * 0.1f);
             Frame();
+            if (_o.verbose && i % 25 == 0) {
+                const Antenna* a = held ? held->GetComponentInParent<Antenna>() : nullptr;
+                std::printf("walk: frame %ld: flying at %.2f %.2f, energy %.1f\n", _frame, Body().x, Body().y, a ? a->Energy() : -1.0f);
+            }
         }
-        Up(to);
+        Up(held ? At(*held) : to);
         Steps(80);
         if (Fallen()) StandUp(to.x > Body().x ? 1.0f : -1.0f);
     }
 }
 
-void Walker::Fit(const std::string& slot, const Json& x) {
+void Walker::Fit(const std::string& slot, const Json& x, const Json& touch) {
     // The bag button slides over to the picker the creature touches; it is pressed there, and
     // the offered item is dragged from the bag's temp grid onto the slot. A picker the creature
     // was already touching when it took another one does not offer itself again until it is
     // touched anew, and one the creature rolled away from offers nothing: the creature steps
-    // back and comes again.
+    // back and comes again; where there is no room to step back (a small ledge), it hops up and
+    // comes down on the picker (`touch`) instead.
     const std::string grid = "BagHUD/Canvas/Panel/";
     const Json temp{{"object", grid + "Temp/Holder/Grid"}, {"component", "ItemGrid"}, {"field", "CurrentItemType"}};
     // With two pickers side by side, a foot that reached past the one at x offers the other:
     // only the one at x is taken there (the creature steps back and comes again).
+    const Json at = !x.is_null() ? x : !touch.is_null() ? Json(Point(touch).x) : Json();
     auto offered = [&] {
         ItemPicker* picker = Creature().CurrentItemPicker();
-        return picker && picker->GetObject().ActiveInHierarchy() && (x.is_null() || std::fabs(At(picker->GetObject()).x - x.get<float>()) < 0.9f);
+        return picker && picker->GetObject().ActiveInHierarchy() && (at.is_null() || std::fabs(At(picker->GetObject()).x - at.get<float>()) < 0.9f);
     };
     const Json before = SaveJson(false).value("itemTypes", Json());
+    const int shells = Creature().ShellCount();
     for (int tries = 0;; ++tries) {
         if (tries == 4) throw WalkFailure("no picker offered its item at x " + std::to_string(Body().x));
-        if (tries > 0 && !x.is_null()) WalkTo(x.get<float>() - 1.5f, 0.4f, Json(), kStepTimeout);
-        if (!x.is_null()) WalkTo(x.get<float>(), 0.4f, Json(), kStepTimeout);
+        if (tries > 0 && !touch.is_null()) {
+            // A little hop on the antenna, straight up and down onto the picker again.
+            Fly({}, Vec2{Point(touch).x, std::max(Point(touch).y, Body().y) + 1.6f}, kStepTimeout);
+            Until([&] { return !Creature().IsFlying() && Creature().ContactCount() > 0; }, kStepTimeout, "landing after the hop");
+        } else {
+            if (tries > 0 && !x.is_null()) WalkTo(x.get<float>() - 1.5f, 0.4f, Json(), kStepTimeout);
+            if (!x.is_null()) WalkTo(x.get<float>(), 0.4f, Json(), kStepTimeout);
+        }
         for (int i = 0; i < 100 && !offered(); ++i) Frame();
         if (!offered()) continue;
         Steps(40);  // the bag button slides over to the picker
@@ -655,7 +699,26 @@ void Walker::Fit(const std::string& slot, const Json& x) {
         Steps(20);
         break;
     }
-    if (SaveJson(false).value("itemTypes", Json()) == before) throw WalkFailure("the bag fitted nothing to " + slot);
+    // A shell dropped on the stack's slot raises the stack and leaves the slots as they were.
+    if (SaveJson(false).value("itemTypes", Json()) == before && Creature().ShellCount() == shells)
+        throw WalkFailure("the bag fitted nothing to " + slot);
+}
+
+void Walker::Rearrange(const Json& moves) {
+    // The bag opened by its button away from any picker, items dragged from slot to slot (a
+    // shell stack from the head onto a foot, say), and closed again.
+    const std::string grid = "BagHUD/Canvas/Panel/";
+    const Json before = SaveJson(false).value("itemTypes", Json());
+    Until([&] { return ControlOn(); }, kStepTimeout, "control before opening the bag");
+    Click("BagHUD/Canvas/BagButton");
+    if (Read(Json{{"object", "BagHUD"}, {"component", "Bag"}, {"field", "IsBagOpened"}}) != Json(true))
+        throw WalkFailure("the bag did not open");
+    for (const Json& move : moves)
+        DragUi(grid + move.at(0).get<std::string>() + "/Holder/Grid", grid + move.at(1).get<std::string>() + "/Holder/Grid");
+    Click("BagHUD/Canvas/BagButton");
+    Until([&] { return ControlOn(); }, kStepTimeout, "control back after the bag");
+    Steps(20);
+    if (SaveJson(false).value("itemTypes", Json()) == before) throw WalkFailure("the bag moved nothing");
 }
 
 Leg& Walker::LegWith(const std::string& item) const {

@@ -71,7 +71,8 @@ private:
     /// coming (at most `holdFrames`), then lets go.
     void Drag(Object& grab, Vec2 via, Vec2 target, int moveFrames, int holdFrames);
     Vec2 Screen(Vec2 world) const;
-    Vec2 PressPoint(const Object& grab) const;
+    /// Where on `grab` (its origin, or its collider's middle) a press lands on it, not on a HUD button.
+    Vec2 PressPoint(const Object& grab, bool onCollider = false) const;
     bool CloseStrayPanel();
     Vec2 UiPoint(const std::string& path);
     void Click(const std::string& path);
@@ -97,8 +98,9 @@ private:
     void Stride(float direction, float up = 0);
     void WalkTo(float x, float tolerance, const nlohmann::json& stop, int timeout, float up = 0);
     void Climb(float wallX, float top, int timeout);
-    void Fly(Vec2 to, int timeout);
-    void Fit(const std::string& slot, const nlohmann::json& x);
+    void Fly(const std::vector<Vec2>& via, Vec2 to, int timeout);
+    void Fit(const std::string& slot, const nlohmann::json& x, const nlohmann::json& touch);
+    void Rearrange(const nlohmann::json& moves);
     void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout, bool watch);
     void HoldLeg(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
     void ExpectSave(const nlohmann::json& fields, int timeout);
