@@ -8,8 +8,9 @@
 // Walk: pickers out of the way, the rear foot is lifted and put down past the front one, twelve
 // times; each person lifts higher or lower, reaches further or shorter and moves faster or slower,
 // with a little tremor. Scored: distance, share of frames leaning past 60 degrees, share of frames
-// with the head on the ground (sitting or lying), falls (leaning past 100 degrees), and whether it
-// stands upright at the end.
+// with the head on the ground (sitting or lying), falls (leaning past 100 degrees), whether it
+// stands upright at the end, and the mean stride (how far a stride that was not a pickup carried
+// the body).
 // Climb: glue on both feet at the foot of the wall, the lower foot led past the higher one up the
 // wall's face. Scored: height gained, and whether it still hangs there 3 s after letting go.
 // Standup: a hand presses the creature's head onto the ground until it sits, and lets go; then one
@@ -93,7 +94,10 @@ struct Session : PlaygroundSession {
 
 float Uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
 
-// One person's walk to the right. Returns {distance, share leaning, falls, stands at the end}.
+// One person's walk to the right. Returns {distance, share leaning, share with the head down,
+// falls, stands at the end, pickups, the body's mean advance in a stride that was not a pickup}.
+// The stride is what a level's walk needs: a creature that sits less walks further in twelve
+// tries even when each stride is shorter, so the distance alone hides a shorter stride.
 std::vector<double> Walk(unsigned seed, const std::string& record) {
     Session s([](nlohmann::json& d) {
         for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
@@ -104,6 +108,8 @@ std::vector<double> Walk(unsigned seed, const std::string& record) {
     const int pause = static_cast<int>(Uniform(s.rng, 4, 15));
     s.tremor = Uniform(s.rng, 0, 0.05f);
     const float x0 = s.Body().x;
+    float stepped = 0;  // how far the strides themselves carried it, pickups left out
+    int strides = 0;
     for (int stride = 0; stride < 12; ++stride) {
         const int rear = s.At(s.Foot(0)).x < s.At(s.Foot(1)).x ? 0 : 1;
         const Vec2 foot = s.At(s.Foot(rear));
@@ -116,13 +122,16 @@ std::vector<double> Walk(unsigned seed, const std::string& record) {
             ++s.pickups;
             continue;
         }
+        const float before = s.Body().x;
         s.Drag(s.Foot(rear), foot + Vec2{0.3f, lift}, Vec2{front.x + reach, front.y}, move, 40);
         s.Steps(pause);
+        stepped += s.Body().x - before;
+        ++strides;
     }
     s.Steps(50);
     const bool stands = s.Lean() < 45;
     return {s.Body().x - x0, double(s.leaning) / s.frames, double(s.down) / s.frames, double(s.falls),
-            stands ? 1.0 : 0.0, double(s.pickups)};
+            stands ? 1.0 : 0.0, double(s.pickups), strides ? stepped / strides : 0.0};
 }
 
 // One person's climb up the wall with glue feet. Returns {height gained, still there 3 s later,
@@ -293,7 +302,7 @@ int main(int argc, char** argv) {
     };
     std::vector<Goal> goals;
     if (task == "walk" || task == "all") {
-        auto [rows, m] = run("walk", Walk, {"distance", "leaning", "down", "falls", "stands", "pickups"});
+        auto [rows, m] = run("walk", Walk, {"distance", "leaning", "down", "falls", "stands", "pickups", "stride"});
         goals.push_back({"head on the ground, share of a walk's frames <= 0.10", m[2], m[2] <= 0.10});
         goals.push_back({"falls per walk <= 0.05", m[3], m[3] <= 0.05});
         goals.push_back({"walks that end upright >= 0.95", m[4], m[4] >= 0.95});
