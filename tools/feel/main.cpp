@@ -3,7 +3,7 @@
 // numbers for the current templates (or for edited copies put first on the asset path with
 // QUIBO_ASSET_DIR), so a change is judged over many walks instead of one lucky or unlucky run.
 //
-//   quibo-feel [walk|climb|standup|all] [--trials N] [--seed S] [--record DIR] [--verbose]
+//   quibo-feel [walk|walk6|climb|standup|all] [--trials N] [--seed S] [--record DIR] [--verbose]
 //
 // Walk: pickers out of the way, the rear foot is lifted and put down past the front one, twelve
 // times; each person lifts higher or lower, reaches further or shorter and moves faster or slower,
@@ -11,6 +11,7 @@
 // with the head on the ground (sitting or lying), falls (leaning past 100 degrees), whether it
 // stands upright at the end, and the mean stride (how far a stride that was not a pickup carried
 // the body).
+// Walk6: the same walk with six legs, led by the first two; scored the same, held to no goal.
 // Climb: glue on both feet at the foot of the wall, the lower foot led past the higher one up the
 // wall's face. Scored: height gained, and whether it still hangs there 3 s after letting go.
 // Standup: a hand presses the creature's head onto the ground until it sits, and lets go; then one
@@ -98,9 +99,10 @@ float Uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_
 // falls, stands at the end, pickups, the body's mean advance in a stride that was not a pickup}.
 // The stride is what a level's walk needs: a creature that sits less walks further in twelve
 // tries even when each stride is shorter, so the distance alone hides a shorter stride.
-std::vector<double> Walk(unsigned seed, const std::string& record) {
-    Session s([](nlohmann::json& d) {
+std::vector<double> WalkWith(bool sixLegs, unsigned seed, const std::string& record) {
+    Session s([sixLegs](nlohmann::json& d) {
         for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
+        if (sixLegs) d["legStates"] = {true, true, true, true, true, true};
     }, seed, record);
     const float lift = Uniform(s.rng, liftLo, liftHi);
     const float reach = Uniform(s.rng, reachLo, reachHi);
@@ -133,6 +135,13 @@ std::vector<double> Walk(unsigned seed, const std::string& record) {
     return {s.Body().x - x0, double(s.leaning) / s.frames, double(s.down) / s.frames, double(s.falls),
             stands ? 1.0 : 0.0, double(s.pickups), strides ? stepped / strides : 0.0};
 }
+
+std::vector<double> Walk(unsigned seed, const std::string& record) { return WalkWith(false, seed, record); }
+
+// The same walk with all six legs grown, led by the first two as a player does: the other four
+// only follow. The level's later rooms are walked like this, so a stance that holds two legs
+// well but makes six creep, tilt or drag their feet shows here.
+std::vector<double> Walk6(unsigned seed, const std::string& record) { return WalkWith(true, seed, record); }
 
 // One person's climb up the wall with glue feet. Returns {height gained, still there 3 s later,
 // lean while hanging}.
@@ -223,7 +232,7 @@ bool ParseCount(const char* text, long lo, long hi, long& out) {
 }
 
 constexpr const char* kUsage =
-    "usage: quibo-feel [walk|climb|standup|all] [--trials N] [--seed S] [--record DIR] [--verbose]\n"
+    "usage: quibo-feel [walk|walk6|climb|standup|all] [--trials N] [--seed S] [--record DIR] [--verbose]\n"
     "  Plays the playground as N slightly different people would (default 12) and prints how the\n"
     "  creature behaves in their hands, then the goals it is held to, each met or missed.\n"
     "  --trials N    people per task, 1 to 100000\n"
@@ -261,7 +270,7 @@ int main(int argc, char** argv) {
             recordDir = argv[++i];
         } else if (a == "--verbose") {
             verbose = true;
-        } else if (a == "walk" || a == "climb" || a == "standup" || a == "all") {
+        } else if (a == "walk" || a == "walk6" || a == "climb" || a == "standup" || a == "all") {
             task = a;
         } else {
             return bad("unknown argument " + a);
@@ -307,6 +316,8 @@ int main(int argc, char** argv) {
         goals.push_back({"falls per walk <= 0.05", m[3], m[3] <= 0.05});
         goals.push_back({"walks that end upright >= 0.95", m[4], m[4] >= 0.95});
     }
+    if (task == "walk6" || task == "all")
+        run("walk6", Walk6, {"distance", "leaning", "down", "falls", "stands", "pickups", "stride"});
     if (task == "climb" || task == "all") {
         auto [rows, m] = run("climb", Climb, {"climbed", "holds", "hangLean"});
         goals.push_back({"climbs that hold >= 0.95", m[1], m[1] >= 0.95});
