@@ -29,9 +29,6 @@ void PlayGateSound() {
 }  // namespace
 
 void QuiboChecker::Start() {
-    if (checkType < 0 || checkType > 3)
-        Log::Warning("QuiboChecker " + GetObject().Path() + ": checkType " + std::to_string(checkType) +
-                     " is no known check; only a creature coming from the right passes");
     SetBeam(false);
     ShowEyeFrame(0);
     SaveManager* save = SaveManager::GetSaveManager();
@@ -217,7 +214,12 @@ void QuiboChecker::Reflect(TypeBuilder<QuiboChecker>& t) {
         .Property("IsChecking", &QuiboChecker::IsChecking)
         .Property("CheckEnded", &QuiboChecker::CheckEnded)
         .Property("LastCheckSucceeded", &QuiboChecker::LastCheckSucceeded)
-        .Property("IsScanning", &QuiboChecker::IsScanning);
+        .Property("IsScanning", &QuiboChecker::IsScanning)
+        .Checked([](const QuiboChecker& gate, const Scene&, LoadContext& ctx) {
+            // A gate that can never be passed from the left would wall the level off for good.
+            if (gate.checkType < 0 || gate.checkType > 3)
+                ctx.FailAt("checkType", std::to_string(gate.checkType) + " is no known check (0 to 3)");
+        });
 }
 
 }  // namespace quibo

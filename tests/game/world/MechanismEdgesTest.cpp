@@ -159,6 +159,9 @@ TEST_F(ThinData, BadMechanismDataIsRefusedWithOneLineNamingFileObjectAndField) {
         {"a switch bound to what is not a door",
          {{"name", "Switch"}, {"components", {{{"type", "ForestButton"}, {"bindingDoor", "Switch"}}}}},
          "bindingDoor"},
+        {"a gate with no known check, which nothing could pass from the left",
+         {{"name", "Gate"}, {"components", {{{"type", "QuiboChecker"}, {"checkType", 7}}}}},
+         "checkType"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
