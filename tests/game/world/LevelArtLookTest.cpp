@@ -8,9 +8,11 @@
 
 #include <filesystem>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "game/presentation/CameraFollow.h"
 #include "tests/support/HeadlessView.h"
@@ -107,8 +109,9 @@ namespace quibo {
 namespace {
 
 // The level itself, section by section, as a player passing through sees it: drawn without a
-// warning, and written to build/scenario-out/level-section-*.png to look at.
-TEST(LevelSections, EverySectionIsDrawnWithoutAWarning) {
+// warning, the canopy's hanging fronds never over solid ground (underground they would hang
+// out of the soil), and written to build/scenario-out/level-section-*.png to look at.
+TEST(LevelSections, EverySectionIsDrawnWithoutAWarningAndNoFrondHangsOverSolidGround) {
     TemporaryDataDir data{"quibo-level-sections"};
     LogCapture log;
     PlaygroundSession session{960, 540};
@@ -129,12 +132,38 @@ TEST(LevelSections, EverySectionIsDrawnWithoutAWarning) {
         {"07-gallery", {124, -4}}, {"07b-doors", {142, -4}}, {"08-lake", {167, -4}},  {"09-legs", {200, -4}},
         {"10-sky", {225, 0}},      {"11-thinker", {250, 7}},
     };
+    Object* fronds = session.GetScene().Find("Backdrop/Fronds");
+    ASSERT_NE(fronds, nullptr);
+    const LayerMask solid = Layers::GetMask({"Ground"});
     for (int i = 0; i < 50; ++i) session.Frame();  // past the scene's fade-in
     for (const Shot& s : shots) {
+        SCOPED_TRACE(s.name);
         camera->GetTransform().SetPosition(Vec3{s.at.x, s.at.y, camera->GetTransform().Position().z});
         session.Frame();
         session.Frame();
         view.Save((dir / (std::string("level-section-") + s.name + ".png")).string());
+        // The upper part of the view, where the fronds hang, drawn again without them: over
+        // solid ground not a pixel may differ.
+        std::vector<std::pair<Vec2, Color32>> overSoil;
+        for (int py = view.Height() / 2; py < view.Height(); py += 12)
+            for (int px = 4; px < view.Width(); px += 12) {
+                const Vec2 at{static_cast<float>(px), static_cast<float>(py)};
+                const Vec2 world = camera->View().ScreenToWorld(at);
+                // Well inside the soil: its outline's moss and roots may overhang the sky.
+                bool inside = true;
+                for (Vec2 d : {Vec2{0, 0}, Vec2{0.4f, 0}, Vec2{-0.4f, 0}, Vec2{0, 0.4f}, Vec2{0, -0.4f}})
+                    inside = inside && Physics2D::OverlapPointSingle(session.GetScene(), world + d, solid) != nullptr;
+                if (inside) overSoil.push_back({at, view.At(at)});
+            }
+        fronds->SetActive(false);
+        session.Frame();
+        int differ = 0;
+        for (const auto& [at, withFronds] : overSoil) {
+            const Color32 c = view.At(at);
+            if (c.r != withFronds.r || c.g != withFronds.g || c.b != withFronds.b) ++differ;
+        }
+        EXPECT_EQ(differ, 0) << "of " << overSoil.size() << " points over solid ground";
+        fronds->SetActive(true);
     }
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0);
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
