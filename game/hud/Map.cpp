@@ -85,13 +85,15 @@ Routine Map::Blink() {
 }
 
 // The drawing area is wherever the mark image is on screen (its rect scaled and placed by the
-// panel's layout), 256 mark pixels across; the pointer's place inside it is the pixel.
+// panel's layout); the pointer's place inside it is the pixel. A map that shows only a band of
+// itself (a long level) shows that part of the marks too, so the pen lands where the ink shows.
 MapPixel Map::MarkPixelAt(Vec2 pixels) const {
     if (!markImage) return {-1, -1};
     const ui::UiRect area = ui::RectTransform::ScreenRectOf(markImage->GetObject());
     const float w = std::max(area.Width(), 1.0f), h = std::max(area.Height(), 1.0f);
-    return {static_cast<int>(std::floor((pixels.x - area.min.x) * MarkSize / w)),
-            static_cast<int>(std::floor((pixels.y - area.min.y) * MarkSize / h))};
+    const Vec2 uvOffset = markImage->uvOffset, uvSize = markImage->uvSize;
+    return {static_cast<int>(std::floor((uvOffset.x * w + (pixels.x - area.min.x) * uvSize.x) * MarkSize / w)),
+            static_cast<int>(std::floor((uvOffset.y * h + (pixels.y - area.min.y) * uvSize.y) * MarkSize / h))};
 }
 
 void Map::Update() {

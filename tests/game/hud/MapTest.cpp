@@ -167,6 +167,27 @@ TEST_F(MapTest, APenStrokeMarksTheSteppedLineTheEraserSpreadsThroughMarksAndBoth
     }
 }
 
+TEST_F(MapTest, AMapShowingOnlyABandOfItselfMarksThePixelShownUnderThePen) {
+    // A long level's map shows the band its ground lies in (the marks' uv rect): the pen lands
+    // on the mark pixel drawn under it, not on the one the whole square would put there.
+    Load();
+    ClickMap();
+    ASSERT_TRUE(map->IsMapOpen());
+    Object& marksObject = *scene->Find("MapHUD/Canvas/Panel/Area/Marks");
+    auto* marks = marksObject.GetComponent<ui::RawImage>();
+    marks->uvOffset = {0, 0.25f};
+    marks->uvSize = {1, 0.5f};
+    const ui::UiRect r = ui::RectTransform::ScreenRectOf(marksObject);
+    auto shownAt = [&](int x, int y) {
+        return Vec2{r.min.x + (x + 0.5f) / Map::MarkSize * r.Width(),
+                    r.min.y + ((y + 0.5f) / Map::MarkSize - 0.25f) / 0.5f * r.Height()};
+    };
+    Press(shownAt(40, 100));
+    MoveTo(shownAt(43, 100));
+    Release(shownAt(43, 100));
+    EXPECT_EQ(Marked(), (std::set<std::pair<int, int>>{{40, 100}, {41, 100}, {42, 100}, {43, 100}}));
+}
+
 TEST_F(MapTest, ASaveWithoutMapMasksStartsWithFogEverywhereAndGrowsItsArraysOnFirstUse) {
     // A record from before the map: no mapMask and no markMask at all.
     Load([](nlohmann::json& d) {
