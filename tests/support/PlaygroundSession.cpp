@@ -113,7 +113,9 @@ void PlaygroundSession::Event(const char* kind, Vec2 world, void (*apply)(Vec2))
     const Vec2 p = Screen(world);
     apply(p);
     // Events of frame F are applied before frame F runs: the frame about to run is _frame.
-    if (_record) std::fprintf(_record, "%ld %s %.1f %.1f\n", _frame, kind, p.x, p.y);
+    // %.9g keeps every float exact: a replay in the app feeds the very same positions, where a
+    // rounded one drifts off a long solution (a hammer that misses its stone).
+    if (_record) std::fprintf(_record, "%ld %s %.9g %.9g\n", _frame, kind, static_cast<double>(p.x), static_cast<double>(p.y));
 }
 
 void PlaygroundSession::Down(Vec2 world) {

@@ -2,13 +2,16 @@
 // the real pointer, and writes what the finger did as an input script beside the save
 // defaults the run starts from, so that make-clips.sh can replay it headless, frame by frame,
 // and encode the hint clip. Rerun it whenever the creature or the level changes.
-//   quibo-hintscripts OUT_DIR [NAME...]     (default: every hint)
+//   quibo-hintscripts OUT_DIR [NAME...]     (default: every hint; QUIBO_HINT_TRACE=1 prints each
+//                                           step's frame and where the creature got to)
 // Each hint is played where its board stands in the level, as a continued game with the creature
 // and the items a player has there; a run whose solution did not come off fails.
-// Writes OUT_DIR/NAME.input and OUT_DIR/NAME.setup.json: {"scene", "frames", "defaults"}.
+// Writes OUT_DIR/NAME.input and OUT_DIR/NAME.setup.json: {"scene", "frames", "skip", "defaults"}
+// ("skip": the leading frames of the replay left out of the clip).
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +29,8 @@
 #include "game/creature/Leg.h"
 #include "game/creature/Antenna.h"
 #include "game/creature/Quibo.h"
+#include "game/hud/Bag.h"
+#include "game/hud/Hints.h"
 #include "game/world/Stone.h"
 #include "game/world/Target.h"
 #include "game/world/VineGroup.h"
@@ -49,6 +54,9 @@ struct Hint {
 
 constexpr const char* kLevel = "scenes/SampleScene.json";
 constexpr float kStand = 1.35f;  // a standing creature's root above its ground
+// The scene fades in from black over its first frames: a clip starts after them, so that its
+// loop never flashes dark. Every solution waits at least this long before its first touch.
+constexpr int kFadeFrames = 32;
 
 /// What a run saw when its solution did not come off.
 struct HintFailure : std::runtime_error {
@@ -56,6 +64,10 @@ struct HintFailure : std::runtime_error {
 };
 
 [[noreturn]] void Fail(const std::string& why) { throw HintFailure(why); }
+
+void Trace(PlaygroundSession& s, const char* what) {
+    if (std::getenv("QUIBO_HINT_TRACE")) std::fprintf(stderr, "  %ld %s: body %.2f %.2f\n", s.FrameCount(), what, s.Body().x, s.Body().y);
+}
 
 // The world point under a HUD element's centre, for the session's world-space finger.
 Vec2 WorldOfUi(PlaygroundSession& s, const std::string& path) {
@@ -112,27 +124,15 @@ void WalkTo(PlaygroundSession& s, float x, int strides, float lift = 0.7f, float
             s.Drag(s.Foot(rear), foot + Vec2{0.3f * dir, lift + up}, Vec2{f.x + 0.6f * dir, f.y + up}, 10, 40);
         s.Steps(8);
     }
+    Trace(s, "walked");
 }
 
-/// Up a wall whose face is at `wallX` and whose top is at `topY`, both feet glued: the lower
-/// foot set above the higher one on the face, and at the top the feet in turn over the lip.
-void Climb(PlaygroundSession& s, float wallX, float topY, int strides) {
-    for (int stride = 0; stride < strides && s.Body().y < topY + 0.6f; ++stride) {
-        const int low = PlaygroundSession::At(s.Foot(0)).y < PlaygroundSession::At(s.Foot(1)).y ? 0 : 1;
-        const Vec2 foot = PlaygroundSession::At(s.Foot(low));
-        const float high = PlaygroundSession::At(s.Foot(1 - low)).y;
-        if (high > topY - 0.8f) {
-            for (int k = 0; k < 6 && s.Body().y < topY + 0.6f; ++k) {
-                const Vec2 at = PlaygroundSession::At(s.Foot(k % 2));
-                s.Drag(s.Foot(k % 2), Vec2{std::max(at.x, wallX - 0.3f), topY + 1.0f}, Vec2{wallX + 0.4f + 0.4f * k, topY + 0.1f}, 12, 40);
-                s.Steps(20);
-            }
-            continue;
-        }
-        const Vec2 target{wallX - 0.05f, std::min(high + 1.2f, topY + 0.1f)};
-        s.Drag(s.Foot(low), Vec2{wallX - 0.5f, (foot.y + target.y) / 2}, target, 12, 40);
-        s.Steps(25);
-    }
+template <class T>
+T* Component(PlaygroundSession& s, const std::string& path) {
+    Object* o = s.GetScene().Find(path);
+    T* c = o ? o->GetComponent<T>() : nullptr;
+    if (!c) Fail("no " + path + " in the level");
+    return c;
 }
 
 /// The creature walked to the picker named `picker` until it is within reach, the bag opened,
@@ -147,12 +147,16 @@ void FitFromBag(PlaygroundSession& s, const std::string& picker, BodyType slot, 
     if (!s.GetQuibo()->CurrentItemPicker()) Fail(picker + " not within reach at x " + std::to_string(s.Body().x));
     s.Steps(40);  // the bag button slides over to the picker
     ClickUi(s, "BagHUD/Canvas/BagButton");
+    if (!Component<Bag>(s, "BagHUD")->IsBagOpened())
+        Fail("the bag did not open at " + picker + " (the hint panel open: " +
+             (Component<quibo::Hints>(s, "HintsHUD")->IsHintsOpen() ? "yes)" : "no)"));
     DragUi(s, kGrid + "Temp/Holder/Grid", kGrid + BodyTypeName(slot) + "/Holder/Grid");
     ClickUi(s, "BagHUD/Canvas/BagButton");
     s.Steps(30);
     Leg* leg = s.LegAt(LegIndex(slot));
     if (!leg || leg->CurrentItemType() != item)
         Fail(std::string(ItemTypeName(item)) + " from " + picker + " is not on " + BodyTypeName(slot));
+    Trace(s, "fitted");
 }
 
 bool Carries(PlaygroundSession& s, ItemType type) {
@@ -216,13 +220,6 @@ void Fly(PlaygroundSession& s, const std::vector<Vec2>& waypoints) {
     s.Steps(60);
 }
 
-template <class T>
-T* Component(PlaygroundSession& s, const std::string& path) {
-    Object* o = s.GetScene().Find(path);
-    T* c = o ? o->GetComponent<T>() : nullptr;
-    if (!c) Fail("no " + path + " in the level");
-    return c;
-}
 
 /// A continued game standing at (x, ground) with `legs` legs, the given bodies, the pickers of
 /// `taken` gone and the items of `items` in their slots.
@@ -247,7 +244,7 @@ void Expect(bool ok, const std::string& what) {
     if (!ok) Fail("the solution was not shown: " + what);
 }
 
-std::vector<Hint> Hints() {
+std::vector<Hint> AllHints() {
     return {
         // The canopy, just after the first fall: the whole creature, nothing in its slots.
         {"hint_walk", "walking: the rear foot over the front one",
@@ -263,17 +260,22 @@ std::vector<Hint> Hints() {
              s.Steps(20);
              Expect(s.Body().x > from + 3, "the creature walked on");
          }},
-        // The root tunnel after the break: the head and two legs; both glues are fitted and the
-        // glued feet carry the creature up the low bark step.
-        {"hint_bag_glue", "the bag and glue: glue on both feet, the feet up the bark step",
-         At(37.6f, -9, 2, {true, false, false}, {0}, {}),
+        // The root tunnel after the break: the head and two legs, the first glue already on the
+        // front foot; the second is fitted through the bag and both glued feet carry the creature
+        // up the low bark step.
+        {"hint_bag_glue", "the bag and glue: the second glue fitted, the glued feet up the bark step",
+         At(39.0f, -9, 2, {true, false, false}, {0, 1}, {{BodyType::L1, "Glue"}}),
          [](PlaygroundSession& s) {
              s.Steps(40);
-             FitFromBag(s, "GluePicker0", BodyType::L1, ItemType::Glue);
              FitFromBag(s, "GluePicker1", BodyType::R1, ItemType::Glue);
              WalkTo(s, 41.0f, 6);
-             Climb(s, 41.5f, -8.0f, 6);
-             WalkTo(s, 43.0f, 3);
+             // The step is only a knee high: each glued foot in turn set on its top, further on.
+             for (int k = 0; k < 6 && s.Body().x < 42.6f; ++k) {
+                 const Vec2 at = PlaygroundSession::At(s.Foot(k % 2));
+                 s.Drag(s.Foot(k % 2), Vec2{std::max(at.x, 41.2f), -7.0f}, Vec2{41.9f + 0.3f * k, -7.9f}, 12, 40);
+                 s.Steps(20);
+                 Trace(s, "foot up");
+             }
              s.Steps(30);
              Expect(s.Body().x > 42.0f, "the creature got over the bark step (x " + std::to_string(s.Body().x) + ")");
          }},
@@ -311,25 +313,26 @@ std::vector<Hint> Hints() {
                 d["isRockGroupDropped"] = true;
             }),
          [](PlaygroundSession& s) {
-             s.Steps(40);
+             s.Steps(36);
              FitFromBag(s, "HammerPicker", BodyType::R1, ItemType::Hammer);
              WalkTo(s, 104.0f, 24);
              Stone* stone = Component<Stone>(s, "Stone0");
              for (int i = 0; i < 5 && !stone->IsBreaking(); ++i) Reach(s, ItemType::Hammer, {105.3f, -3.3f}, 30);
-             s.Steps(100);
+             s.Steps(75);
              Expect(stone->IsBreaking() || !stone->GetObject().ActiveInHierarchy(), "the stone broke");
          }},
         // The sky climb's foot: the whole creature with the first antenna pair, up onto the first
         // ledge in one flight.
         {"hint_fly", "flying: the antenna dragged up, the creature carried onto the ledge",
-         At(219.5f, -8, 6, {true, true, true}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {},
+         At(219.5f, -8, 6, {true, true, true}, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 14, 15, 16}, {},
             [](Json& d) { d["wingState"] = 1; }),
          [](PlaygroundSession& s) {
              s.Steps(60);
              WalkTo(s, 221.0f, 6);
              s.Steps(20);
              Fly(s, {{221.3f, -3.8f}, {223.8f, -4.05f}});
-             Expect(s.Body().y > -5.4f, "the creature landed on the ledge (y " + std::to_string(s.Body().y) + ")");
+             Expect(s.Body().y > -5.4f && s.Body().x > 222 && s.Body().x < 226.5f,
+                    "the creature landed on the ledge (at " + std::to_string(s.Body().x) + ", " + std::to_string(s.Body().y) + ")");
          }},
     };
 }
@@ -343,9 +346,15 @@ int main(int argc, char** argv) {
     }
     const std::string out = argv[1];
     std::vector<std::string> wanted(argv + 2, argv + argc);
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (made) {
+        std::fprintf(stderr, "quibo-hintscripts: cannot make %s: %s\n", out.c_str(), made.message().c_str());
+        return 1;
+    }
     TemporaryDataDir data("quibo-hintscripts");
     int code = 0;
-    for (const Hint& hint : Hints()) {
+    for (const Hint& hint : AllHints()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), hint.name) == wanted.end()) continue;
         data.Clear();
         PlaygroundSession s;
@@ -373,7 +382,7 @@ int main(int argc, char** argv) {
         const bool ok = failure.empty();
         std::filesystem::rename(base + ".input.part", ok ? base + ".input" : base + ".failed.input");
         std::ofstream setup(ok ? base + ".setup.json" : base + ".failed.json");
-        setup << Json{{"what", hint.what}, {"scene", kLevel}, {"frames", s.FrameCount()}, {"defaults", defaults}}
+        setup << Json{{"what", hint.what}, {"scene", kLevel}, {"frames", s.FrameCount()}, {"skip", kFadeFrames}, {"defaults", defaults}}
                      .dump(1)
               << "\n";
         if (ok) {

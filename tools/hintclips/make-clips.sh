@@ -28,7 +28,7 @@ for name in "${names[@]}"; do
   setup="$video/$name.setup.json"
   [ -f "$setup" ] && [ -f "$video/$name.input" ] || { echo "make-clips: no script for $name" >&2; exit 1; }
   # The scene as the script was recorded in: its save defaults changed as the setup says.
-  frames="$(python3 - "$root/assets" "$setup" "$work/$name.json" <<'PY'
+  read -r frames skip < <(python3 - "$root/assets" "$setup" "$work/$name.json" <<'PY'
 import json, sys
 assets, setup_path, out = sys.argv[1:4]
 setup = json.load(open(setup_path))
@@ -37,15 +37,16 @@ for o in scene["objects"]:
     if o.get("name") == "SaveManager":
         o["components"][0]["defaultSaveData"].update(setup["defaults"])
 json.dump(scene, open(out, "w"))
-print(setup["frames"])
+print(setup["frames"], setup.get("skip", 0))
 PY
-)"
+)
   rm -rf "$work/frames" && mkdir -p "$work/frames"
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$build/quibo" --headless --fps 50 --size 1280x720 \
     --scene "$work/$name.json" --input "$video/$name.input" --frames "$frames" \
     --frames-out "$work/frames" --data-dir "$work/data" >/dev/null
-  # 25 frames a second at 384 × 216: small enough to commit, sharp enough for the panel.
-  ffmpeg -loglevel error -y -framerate 50 -i "$work/frames/frame_%05d.png" \
-    -vf "fps=25,scale=384:216:flags=area" -c:v libtheora -q:v 6 -pix_fmt yuv420p "$video/$name.ogv"
-  echo "$name.ogv: $(stat -c %s "$video/$name.ogv") bytes, $frames frames replayed"
+  # 25 frames a second at 384 × 216: small enough to ship, sharp enough for the panel. The
+  # scene's fade-in (the first `skip` frames) is left out, so the loop never flashes dark.
+  ffmpeg -loglevel error -y -framerate 50 -start_number "$skip" -i "$work/frames/frame_%05d.png" \
+    -vf "fps=25,scale=384:216:flags=area" -c:v libtheora -q:v 4 -pix_fmt yuv420p "$video/$name.ogv"
+  echo "$name.ogv: $(stat -c %s "$video/$name.ogv") bytes, $frames frames replayed, the first $skip left out"
 done

@@ -266,6 +266,7 @@ GAL_ROOF_X = 112.5      # the gallery's roof starts lower here
 ground("StoneFloor", [(PIT_R + 0.4, G5), (UP_END, G5), (UP_END, G5 - 0.7), (102, G5 - 0.7), (102, BED), (PIT_R + 0.4, BED)])
 rect("HollowRoof", 70, 0.6, GAL_ROOF_X, CEIL)
 picker("HammerPicker", "Hammer", 97, G5)
+hint("HintHammer", 4, 98.5, G5)
 for k in range(3):
     stone("Stone%d" % k, 105.5, G5 + 1.5 * k)
 
@@ -365,6 +366,7 @@ rect("LegsGateLintel", 206.3, G7 + 2.2, 207.7, G7 + 7.01)
 
 # ---- 10 Sky climb (x 212-236): ledges to fly between, the second wings, the gate of the start ----
 flag("Flag5", 5, 216, G7)
+hint("HintFly", 5, 219.5, G7)
 ledge("LedgeA", [(222, G7 + 2.6), (226.5, G7 + 2.6), (226.5, G7 + 2.1), (222, G7 + 2.1)])
 ledge("LedgeB", [(216.5, G7 + 5.2), (220.5, G7 + 5.2), (220.5, G7 + 4.7), (216.5, G7 + 4.7)])
 ledge("LedgeC", [(223, G7 + 7.8), (227.5, G7 + 7.8), (227.5, G7 + 7.3), (223, G7 + 7.3)])
@@ -426,7 +428,8 @@ add({"prefab": "prefabs/MapHUD.json", "name": "MapHUD", "overrides": [
     ov("RawImage", {"texture": "art/maps/SampleScene.png", "color": [1, 1, 1, 1]}, "Canvas/Panel/Area/Picture")]})
 add({"prefab": "prefabs/HintsHUD.json", "name": "HintsHUD", "overrides": [
     ov("Hints", {"quibo": "Quibo", "bag": "BagHUD", "map": "MapHUD", "hintVideoClips": [
-        "video/hint_walk.ogv", "video/hint_bag_glue.ogv", "video/hint_torch.ogv", "video/hint_gun.ogv"]}),
+        "video/hint_walk.ogv", "video/hint_bag_glue.ogv", "video/hint_torch.ogv", "video/hint_gun.ogv",
+        "video/hint_hammer.ogv", "video/hint_fly.ogv"]}),
     ov("VideoPlayer", {"clip": "video/hint_walk.ogv"})]})
 add({"prefab": "prefabs/ExitHUD.json", "name": "ExitHUD"})
 add({"prefab": "prefabs/SceneTransfer.json"})

@@ -42,12 +42,14 @@ TEST(LevelHintClips, EveryBoardsPageHasAClipThatDecodesAndItsScript) {
         ASSERT_TRUE(clip);
         SCOPED_TRACE(clip.Name());
 
-        // A few frames are enough to know the file is a whole, playable clip.
+        // A few frames are enough to know the file is a whole, playable clip: a short loop a
+        // player takes in at a glance, and small, since the game ships it.
         TheoraDecoder decoder;
         std::string error;
         ASSERT_TRUE(decoder.Open(clip->path, error)) << error;
         EXPECT_GE(decoder.Duration(), 2.0) << "too short to show a solution";
-        EXPECT_LE(decoder.Duration(), 30.0) << "too long for a hint";
+        EXPECT_LE(decoder.Duration(), 16.0) << "too long for a hint";
+        EXPECT_LE(std::filesystem::file_size(clip->path), 400u * 1024u) << "too big to ship";
         for (int f = 0; f < 5; ++f) ASSERT_TRUE(decoder.DecodeNext(&error)) << "frame " << f << ": " << error;
 
         // Its input script and the save defaults it starts from are kept beside it.
@@ -59,9 +61,10 @@ TEST(LevelHintClips, EveryBoardsPageHasAClipThatDecodesAndItsScript) {
         std::ifstream in(setupPath);
         ASSERT_TRUE(in) << setupPath;
         const nlohmann::json setup = nlohmann::json::parse(in);
-        EXPECT_TRUE(setup.contains("scene") && setup.contains("frames") && setup.contains("defaults"));
+        ASSERT_TRUE(setup.contains("scene") && setup.contains("frames") && setup.contains("defaults"));
     }
-    EXPECT_GE(pages, 4);
+    // walk, bag and glue, torch, gun, hammer, flying
+    EXPECT_EQ(pages, 6);
 }
 
 }  // namespace
