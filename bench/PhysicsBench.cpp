@@ -4,10 +4,10 @@
 // the world (untimed) and runs the same 250 steps (5 s of game time); the bare side steps
 // with the bridge's own sub-steps and iterations, so both do the same solver work.
 // BM_BridgeOverBare steps both worlds in turn, the bare one first in even rounds and second
-// in odd ones, checks that they end in the same state, counts the heap allocations of each
-// side's steps and prints the median ratio over the rounds with its spread. Box2D 2.4.1
-// always runs its profile timers inside b2World::Step (there is no switch): both sides pay
-// for them alike.
+// in odd ones, checks that they end in the same state (body by body; the run fails if not),
+// counts the heap allocations of each side's steps and prints the median ratio over the
+// rounds with its spread. Box2D 2.4.1 always runs its profile timers inside b2World::Step
+// (there is no switch): both sides pay for them alike.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -141,6 +141,8 @@ std::unique_ptr<b2World> BuildBare(const Layout& l) {
     auto world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
     b2BodyDef groundDef;
     b2Body* ground = world->CreateBody(&groundDef);
+    // The bridge's world holds a second fixture-less static body (what axis locks pin to).
+    world->CreateBody(&groundDef);
     std::vector<b2Body*> bodies;
     for (const Piece& p : l.pieces) {
         b2Body* body = ground;
@@ -159,7 +161,11 @@ std::unique_ptr<b2World> BuildBare(const Layout& l) {
         b2PolygonShape box;
         b2CircleShape circle;
         if (p.shape == Piece::Box) {
-            box.SetAsBox(p.w / 2, p.h / 2, at, 0);
+            // Corner by corner, as the bridge builds a box (its hull then starts at the same
+            // vertex, and the solver meets the same shapes).
+            const float hx = p.w * 0.5f, hy = p.h * 0.5f;
+            const b2Vec2 corners[4] = {{at.x - hx, at.y - hy}, {at.x + hx, at.y - hy}, {at.x + hx, at.y + hy}, {at.x - hx, at.y + hy}};
+            box.Set(corners, 4);
             fd.shape = &box;
         } else {
             circle.m_p = at;
@@ -177,7 +183,23 @@ std::unique_ptr<b2World> BuildBare(const Layout& l) {
     return world;
 }
 
-/// Where the moving bodies ended up: both worlds should agree closely (they are the same world).
+/// The largest gap in position or angle between the two worlds' bodies, body by body in
+/// creation order: both are built alike and step the same input, so it is 0 unless the
+/// bridge steps differently from a bare world.
+double StateGap(b2World& a, b2World& b) {
+    double gap = 0;
+    b2Body* x = a.GetBodyList();
+    b2Body* y = b.GetBodyList();
+    for (; x && y; x = x->GetNext(), y = y->GetNext()) {
+        gap = std::max(gap, static_cast<double>(b2Distance(x->GetPosition(), y->GetPosition())));
+        gap = std::max(gap, static_cast<double>(std::abs(x->GetAngle() - y->GetAngle())));
+    }
+    if (x || y) return INFINITY;  // not even the same bodies
+    return gap;
+}
+bool g_worldsApart = false;
+
+/// Where the moving bodies ended up.
 double MeanHeight(b2World& world) {
     double sum = 0;
     int n = 0;
@@ -240,7 +262,7 @@ void BM_BridgeOverBare(benchmark::State& state) {
     const SolverSettings settings = BridgeSettings();
     using Clock = std::chrono::steady_clock;
     std::vector<double> ratios;
-    double heightGap = 0;
+    double heightGap = 0, stateGap = 0;
     long bareAllocs = 0, bridgeAllocs = 0;
     bool bareFirst = true;
     for (auto _ : state) {
@@ -263,6 +285,7 @@ void BM_BridgeOverBare(benchmark::State& state) {
         bareFirst = !bareFirst;
         ratios.push_back(std::chrono::duration<double>(bridgeTime).count() / std::chrono::duration<double>(bareTime).count());
         heightGap = std::max(heightGap, std::abs(MeanHeight(*bare) - MeanHeight(world.Box2DWorld())));
+        stateGap = std::max(stateGap, StateGap(*bare, world.Box2DWorld()));
     }
     std::sort(ratios.begin(), ratios.end());
     g_ratio = ratios[ratios.size() / 2];
@@ -274,9 +297,15 @@ void BM_BridgeOverBare(benchmark::State& state) {
     state.counters["ratio_max"] = g_ratioHigh;
     // The same world on both sides: the moving bodies' mean height agrees (metres).
     state.counters["mean_height_gap"] = heightGap;
+    state.counters["state_gap"] = stateGap;
+    if (stateGap > 0) {
+        g_worldsApart = true;
+        state.SkipWithError("the two worlds ended apart: the comparison is not of the same work");
+    }
     state.counters["bare_allocs_per_step"] = static_cast<double>(bareAllocs) / steps;
     state.counters["bridge_allocs_per_step"] = static_cast<double>(bridgeAllocs) / steps;
 }
+
 
 BENCHMARK(BM_BareBox2DStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BridgeOverBare)->Unit(benchmark::kMillisecond);
@@ -293,5 +322,5 @@ int main(int argc, char** argv) {
         std::printf("bridge step / bare Box2D step, same world: median %.3fx (%.3f-%.3f; goal: at most 1.05x)\n", quibo::g_ratio,
                     quibo::g_ratioLow, quibo::g_ratioHigh);
     benchmark::Shutdown();
-    return 0;
+    return quibo::g_worldsApart ? 1 : 0;
 }
