@@ -22,6 +22,7 @@ Component* Object::AddComponent(std::unique_ptr<Component> component) {
     c->_object = this;
     if (!c->_type) c->_type = TypeRegistry::Find(typeid(*c));
     _components.push_back(std::move(component));
+    _scene->NoteHierarchyChanged();
     if (_adopted) {
         _scene->RegisterComponent(*c);
         _scene->OnComponentActivationChanged(*c, _activeInHierarchy);
@@ -44,6 +45,7 @@ void Object::SetActive(bool active) {
 }
 
 void Object::OnParentChanged() {
+    _scene->NoteHierarchyChanged();
     _scene->OnRootChanged(*this);
     if (!_adopted) return;
     const Transform* parent = _transform.Parent();

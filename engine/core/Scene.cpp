@@ -119,6 +119,7 @@ void Scene::RegisterComponent(Component& c) {
         c._inStartQueue = true;
         _startQueue.push_back(&c);
         _startQueueDirty = true;
+        _startsPossible = true;
     }
 }
 
@@ -136,6 +137,7 @@ void Scene::OnComponentActivationChanged(Component& c, bool objectActive) {
         c.OnDisable();
     }
     if (!c._object->_activeInHierarchy) _routines.StopAll(c);
+    else if (!c._started && c.IsActiveAndEnabled()) _startsPossible = true;
 }
 
 void Scene::MergePending() {
@@ -152,7 +154,10 @@ void Scene::MergePending() {
 
 void Scene::FlushStarts() {
     MergePending();
-    if (_startQueue.empty()) return;
+    if (_startQueue.empty() || !_startsPossible) return;
+    // Anything that becomes startable from here on (a Start hook activating an object) sets
+    // it again, so the next flush looks once more.
+    _startsPossible = false;
     if (_startQueueDirty) {
         std::stable_sort(_startQueue.begin(), _startQueue.end(), [](const Component* a, const Component* b) {
             if (a->_executionOrder != b->_executionOrder) return a->_executionOrder < b->_executionOrder;
@@ -298,6 +303,7 @@ void Scene::ForgetComponents(Pred dead) {
 }
 
 void Scene::DestroyComponentNow(Component& c) {
+    ++_hierarchyVersion;
     Object& o = *c._object;
     EndComponent(c);
     ForgetComponents([&c](const Component* x) { return x == &c; });
@@ -306,6 +312,7 @@ void Scene::DestroyComponentNow(Component& c) {
 }
 
 void Scene::DestroyNow(Object& object) {
+    ++_hierarchyVersion;
     // Children first, so that a parent's OnDestroy still finds its children gone, as in a teardown.
     std::vector<Transform*> children = object.GetTransform().Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyNow((*it)->GetObject());

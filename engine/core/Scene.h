@@ -76,6 +76,11 @@ public:
     /// The scene's random numbers; seeded the same way every run unless told otherwise.
     Random& Rng() { return _random; }
 
+    /// Changes whenever a component is added or removed or an object is re-parented or
+    /// destroyed anywhere in the scene: what a cached walk of a hierarchy compares against.
+    uint64_t HierarchyVersion() const { return _hierarchyVersion; }
+    void NoteHierarchyChanged() { ++_hierarchyVersion; }
+
     // ---- used by Object and Component ----
     void RegisterComponent(Component& component);
     void OnComponentActivationChanged(Component& component, bool nowActive);
@@ -110,7 +115,12 @@ private:
     RoutineScheduler _routines;
     Random _random;
     uint64_t _componentSequence = 0;
+    uint64_t _hierarchyVersion = 0;
     bool _startQueueDirty = false;
+    // Set when a component that has not started may have become active and enabled; until
+    // then the queue holds only dormant ones (on inactive objects, or disabled) and a flush
+    // has nothing to look at.
+    bool _startsPossible = false;
     bool _destroying = false;
 };
 

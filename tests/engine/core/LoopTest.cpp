@@ -126,6 +126,82 @@ TEST_F(LoopTest, InactiveObjectsGetNoHooksUntilActivated) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable"}));
 }
 
+// A component that waits (inactive object, or disabled) through many frames still starts
+// once it can, before its first update; one woken by another's Start starts in that same
+// flush when it comes later in the order, and at the next flush when it came earlier.
+class Waker : public Probe {
+public:
+    Object* wakeOnStart = nullptr;
+    Component* enableOnUpdate = nullptr;
+    void Start() override {
+        Probe::Start();
+        if (wakeOnStart) wakeOnStart->SetActive(true);
+    }
+    void Update() override {
+        Probe::Update();
+        if (enableOnUpdate) enableOnUpdate->SetEnabled(true);
+        enableOnUpdate = nullptr;
+    }
+};
+
+TEST_F(LoopTest, ComponentsThatWaitedStartOnceTheyCan) {
+    Scene scene;
+    Object& sleeper = scene.CreateObject("Sleeper");
+    sleeper.SetActive(false);
+    sleeper.AddComponent<Probe>()->label = "s";
+    Object& host = scene.CreateObject("Host");
+    Probe* disabled = host.AddComponent<Probe>();
+    disabled->label = "d";
+    disabled->SetEnabled(false);
+    for (int i = 0; i < 5; ++i) scene.Frame(0.01f, 0.01f);
+    Take();
+
+    sleeper.SetActive(true);
+    scene.Frame(0.01f, 0.01f);
+    auto calls = Take();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(calls.begin(), calls.begin() + 3)),
+              (std::vector<std::string>{"s.Awake", "s.OnEnable", "s.Start"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "s.Update"), 1);
+
+    // Enabled from an update: no LateUpdate before its Start, which comes at the next frame.
+    Object& w = scene.CreateObject("W");
+    Waker* waker = w.AddComponent<Waker>();
+    waker->label = "w";
+    scene.Frame(0.01f, 0.01f);
+    waker->enableOnUpdate = disabled;
+    Take();
+    scene.Frame(0.01f, 0.01f);
+    calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "d.LateUpdate"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "d.Start"), 0);
+    scene.Frame(0.01f, 0.01f);
+    calls = Take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "d.Start");
+
+    // Woken by a Start: the later-made one starts in the same flush, the earlier one next.
+    Object& early = scene.CreateObject("Early");
+    early.SetActive(false);
+    early.AddComponent<Probe>()->label = "e";
+    Object& starter = scene.CreateObject("Starter");
+    Waker* first = starter.AddComponent<Waker>();
+    first->label = "first";
+    Object& late = scene.CreateObject("Late");
+    late.SetActive(false);
+    late.AddComponent<Probe>()->label = "l";
+    first->wakeOnStart = &late;
+    Waker* second = starter.AddComponent<Waker>();
+    second->label = "second";
+    second->wakeOnStart = &early;
+    Take();
+    scene.FlushStarts();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"first.Start", "l.Awake", "l.OnEnable", "l.Start", "second.Start", "e.Awake",
+                                                "e.OnEnable"}));
+    scene.FlushStarts();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"e.Start"}));
+}
+
 TEST_F(LoopTest, DestructionIsDeferredToTheEndOfTheFrame) {
     Scene scene;
     Object& o = scene.CreateObject("Doomed");
