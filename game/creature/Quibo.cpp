@@ -270,10 +270,19 @@ Routine Quibo::AddSingleLeg() {
 
 // ---------------------------------------------------------------- per-frame measurement
 
+const std::vector<Rigidbody2D*>& Quibo::HierarchyBodies() {
+    const uint64_t version = GetScene().HierarchyVersion();
+    if (!_hierarchyBodiesValid || _hierarchyBodiesVersion != version) {
+        _hierarchyBodies.clear();
+        GetObject().GetComponentsInChildren(_hierarchyBodies, true);
+        _hierarchyBodiesVersion = version;
+        _hierarchyBodiesValid = true;
+    }
+    return _hierarchyBodies;
+}
+
 void Quibo::LateUpdate() {
-    std::vector<Rigidbody2D*>& bodies = _bodyBuffer;
-    bodies.clear();
-    GetObject().GetComponentsInChildren(bodies, false);
+    const std::vector<Rigidbody2D*>& bodies = HierarchyBodies();
     ContactPoint2D contacts[kContactBufferSize];
     int ground = 0;
     float mass = 0, impactSpeed = 0, scratchSpeed = 0;

@@ -137,7 +137,14 @@ private:
     Ref<ItemPicker> _currentItemPicker;
     Ref<Object> _currentHintBoard;
     Ref<Object> _currentMapBoard;
-    std::vector<Rigidbody2D*> _bodyBuffer;  // reused by the per-frame measurement
+    std::vector<Rigidbody2D*> _bodyBuffer;
+    /// Every rigid body of the hierarchy, inactive ones too (the measurement skips those each
+    /// frame), walked again only when the scene's hierarchy changed: a limb lost or grown, an
+    /// item fitted.
+    const std::vector<Rigidbody2D*>& HierarchyBodies();
+    std::vector<Rigidbody2D*> _hierarchyBodies;
+    uint64_t _hierarchyBodiesVersion = 0;
+    bool _hierarchyBodiesValid = false;
 };
 
 }  // namespace quibo

@@ -135,9 +135,24 @@ TEST_F(CreatureWorld, MassCountsOnlyMovingBodiesInTheCreaturesOwnHierarchy) {
     addBody("Loose item", nullptr, RigidbodyType2D::Dynamic, 7);
     Step();
     EXPECT_NEAR(quibo->Mass(), twoLegs, 1e-4);
-    addBody("Carried", &quibo->GetLeg(0)->legPoint->GetTransform(), RigidbodyType2D::Dynamic, 0.5f);
+    Object& carried = addBody("Carried", &quibo->GetLeg(0)->legPoint->GetTransform(), RigidbodyType2D::Dynamic, 0.5f)->GetObject();
     Step();
     EXPECT_NEAR(quibo->Mass(), twoLegs + 0.5f, 1e-4) << "an item body parented under a leg counts";
+
+    // The bodies found are kept between frames: each change of the hierarchy must show.
+    carried.SetActive(false);
+    Step();
+    EXPECT_NEAR(quibo->Mass(), twoLegs, 1e-4) << "an inactive body does not count";
+    carried.SetActive(true);
+    carried.GetTransform().SetParent(nullptr);
+    Step();
+    EXPECT_NEAR(quibo->Mass(), twoLegs, 1e-4) << "a body dropped from the hierarchy no longer counts";
+    carried.GetTransform().SetParent(&quibo->GetTransform());
+    Step();
+    EXPECT_NEAR(quibo->Mass(), twoLegs + 0.5f, 1e-4) << "taken up again";
+    scene.Destroy(carried);
+    Step();
+    EXPECT_NEAR(quibo->Mass(), twoLegs, 1e-4) << "a destroyed body is gone from the sum";
 }
 
 TEST_F(CreatureWorld, RemovingALegKeepsTheCountAndTheLegFallsOffAsLooseSegments) {
