@@ -1,6 +1,7 @@
-// 5,000 atlas sprites in one frame through SpriteBatch, against one hand-batched
-// SDL_RenderGeometry of the same quads. Goal: the batcher costs at most 1.15× the raw call
-// in CPU time of the submitting thread.
+// 5,000 atlas sprites in one frame through SpriteBatch, against a hand-batched
+// SDL_RenderGeometry of the same quads (one call per run of sprites on one atlas page, the
+// least a draw that keeps their order can make). Goal: the batcher costs at most 1.15× the
+// raw calls in CPU time of the submitting thread.
 // Both sides end with a one-pixel read-back so that the GPU work is inside the timing.
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,9 @@ struct Scene {
     std::vector<SpriteDraw> draws;
     std::vector<SDL_Vertex> rawVertices;
     std::vector<int> rawIndices;
+    // Where each run of quads on one atlas page starts (indices), and its page: the sprites
+    // come from every page, so a raw draw that keeps their order binds each page in turn.
+    std::vector<std::pair<int, const Texture*>> rawRuns;
     bool ok = false;
 
     Scene() {
@@ -65,6 +69,7 @@ struct Scene {
     void BuildRawQuads() {
         rawVertices.clear();
         rawIndices.clear();
+        rawRuns.clear();
         const Affine2D toPixels = camera.WorldToPixels();
         for (int i = 0; i < SpriteCount; ++i) {
             const Sprite& s = *sprites[static_cast<std::size_t>(i)];
@@ -76,6 +81,8 @@ struct Scene {
             const float u0 = s.rect.x / tw, u1 = (s.rect.x + s.rect.width) / tw, v0 = s.rect.y / th, v1 = (s.rect.y + s.rect.height) / th;
             const Vec2 p[4] = {m.Apply({x0, y0}), m.Apply({x1, y0}), m.Apply({x1, y1}), m.Apply({x0, y1})};
             const Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+            if (rawRuns.empty() || rawRuns.back().second != s.texture)
+                rawRuns.emplace_back(static_cast<int>(rawIndices.size()), s.texture);
             const int b = static_cast<int>(rawVertices.size());
             for (int c = 0; c < 4; ++c) rawVertices.push_back({{p[c].x, p[c].y}, {255, 255, 255, 255}, {uv[c].x, uv[c].y}});
             for (int k : {b, b + 1, b + 2, b, b + 2, b + 3}) rawIndices.push_back(k);
@@ -92,9 +99,16 @@ struct Scene {
     void RawFrame() {
         device.BeginFrame({0.8f, 0.9f, 0.75f, 1});
         BuildRawQuads();
-        SDL_Texture* texture = atlas.Page(0)->GetHandle(device);
-        SDL_RenderGeometry(device.Renderer(), texture, rawVertices.data(), static_cast<int>(rawVertices.size()), rawIndices.data(),
-                           static_cast<int>(rawIndices.size()));
+        // One call per run of a page, each handed only its own vertices (SDL walks every
+        // vertex it is given), indices made relative to the run's first.
+        for (std::size_t r = 0; r < rawRuns.size(); ++r) {
+            const int from = rawRuns[r].first;
+            const int to = r + 1 < rawRuns.size() ? rawRuns[r + 1].first : static_cast<int>(rawIndices.size());
+            const int firstVertex = from / 6 * 4;
+            for (int k = from; k < to; ++k) rawIndices[static_cast<std::size_t>(k)] -= firstVertex;
+            SDL_RenderGeometry(device.Renderer(), rawRuns[r].second->GetHandle(device), rawVertices.data() + firstVertex,
+                               (to - from) / 6 * 4, rawIndices.data() + from, to - from);
+        }
         device.Finish();
     }
 };

@@ -356,7 +356,14 @@ void SpriteBatch::End() {
             while (j < _commands.size() && sameState(_commands[i], _commands[j])) ++j;
             const std::uint32_t from = _commands[i].firstIndex;
             const std::uint32_t to = _commands[j - 1].firstIndex + _commands[j - 1].indexCount;
-            Submit(_commands[i].texture, _commands[i].blend, _vertices.data(), static_cast<int>(_vertices.size()),
+            // Only the run's own vertices go with it: the renderer walks every vertex it is
+            // handed, and the whole buffer on each of many texture changes cost more than
+            // the drawing. A run's vertices are contiguous; its indices are made relative
+            // to the first (the buffers are done with after this).
+            const std::uint32_t firstVertex = _commands[i].firstVertex;
+            const std::uint32_t endVertex = _commands[j - 1].firstVertex + _commands[j - 1].vertexCount;
+            for (std::uint32_t k = from; k < to; ++k) _indices[k] -= static_cast<int>(firstVertex);
+            Submit(_commands[i].texture, _commands[i].blend, _vertices.data() + firstVertex, static_cast<int>(endVertex - firstVertex),
                    _indices.data() + from, static_cast<int>(to - from));
             i = j;
         }
