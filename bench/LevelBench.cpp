@@ -67,30 +67,36 @@ struct View {
 
 struct Steady {
     double frameSeconds = 0;
+    double frameCpuSeconds = 0;  // of the thread that runs and draws the frame
     double allocationsPerFrame = 0;  // every heap allocation, the GL driver's included
     double newPerFrame = 0;          // operator new: the game's and the engine's own
 };
 
 Steady Measure(PlaygroundSession& s) {
     s.Steps(kSettle);
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     times.reserve(static_cast<std::size_t>(g_measured));
+    cpuTimes.reserve(static_cast<std::size_t>(g_measured));
     long heapAt = 0, heap = 0, newAt = 0, news = 0;
     Clock::time_point at;
+    double cpuAt = 0;
     s.beforeFrame = [&] {
         heapAt = test::HeapAllocationCount();
         newAt = test::AllocationCount();
         at = Clock::now();
+        cpuAt = bench::ThreadCpuSeconds();
     };
     s.onFrame = [&] {
         times.push_back(std::chrono::duration<double>(Clock::now() - at).count());
+        cpuTimes.push_back(bench::ThreadCpuSeconds() - cpuAt);
         heap += test::HeapAllocationCount() - heapAt;
         news += test::AllocationCount() - newAt;
     };
     s.Steps(g_measured);
     s.beforeFrame = {};
     s.onFrame = {};
-    return {bench::Median(times), static_cast<double>(heap) / g_measured, static_cast<double>(news) / g_measured};
+    return {bench::Median(times), bench::Median(cpuTimes), static_cast<double>(heap) / g_measured,
+            static_cast<double>(news) / g_measured};
 }
 
 void BM_LevelLoadVsBareParseAndDecode(benchmark::State& state) {
@@ -111,7 +117,7 @@ void BM_LevelSectionsVsIdlePlayground(benchmark::State& state) {
     View view;
     if (!view.open) return state.SkipWithError("no drawing target");
     std::vector<double> ratios;
-    double busiest = 0, busiestAllocations = 0, busiestNew = 0, idle = 0;
+    double busiest = 0, busiestAllocations = 0, busiestNew = 0, idle = 0, idleCpu = 0;
     std::string busiestName;
     for (auto _ : state) {
         data.Clear();
@@ -131,12 +137,14 @@ void BM_LevelSectionsVsIdlePlayground(benchmark::State& state) {
             if (!loaded) return state.SkipWithError("the level does not load");
             const Steady m = Measure(s);
             state.counters[std::string(p.name) + "_us"] = m.frameSeconds * 1e6;
+            state.counters[std::string(p.name) + "_cpu_us"] = m.frameCpuSeconds * 1e6;
             if (m.frameSeconds > worst.frameSeconds) {
                 worst = m;
                 busiestName = p.name;
             }
         }
         idle = playground.frameSeconds;
+        idleCpu = playground.frameCpuSeconds;
         busiest = worst.frameSeconds;
         busiestAllocations = worst.allocationsPerFrame;
         busiestNew = worst.newPerFrame;
@@ -144,6 +152,7 @@ void BM_LevelSectionsVsIdlePlayground(benchmark::State& state) {
     }
     s.Unload();
     state.counters["playground_idle_us"] = idle * 1e6;
+    state.counters["playground_idle_cpu_us"] = idleCpu * 1e6;
     state.counters["busiest_us"] = busiest * 1e6;
     state.counters["busiest_over_idle_playground"] = bench::Median(ratios);
     state.counters["busiest_heap_allocs_per_frame"] = busiestAllocations;

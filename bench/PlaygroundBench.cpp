@@ -56,7 +56,7 @@ void Stride(PlaygroundSession& s) {
 struct Walk {
     TemporaryDataDir data{"quibo-bench-playground"};
     PlaygroundSession s;
-    std::vector<double> frameSeconds;
+    std::vector<double> frameSeconds, frameCpuSeconds;
     long news = 0, heap = 0, frames = 0;
 
     Walk() {
@@ -67,14 +67,17 @@ struct Walk {
         s.Steps(60);  // the first second: settling, first contacts
         long newsAt = 0, heapAt = 0;
         Clock::time_point at;
+        double cpuAt = 0;
         // Only the game's frame is measured: the driver's own work sits outside.
         s.beforeFrame = [&, this] {
             newsAt = test::AllocationCount();
             heapAt = test::HeapAllocationCount();
             at = Clock::now();
+            cpuAt = bench::ThreadCpuSeconds();
         };
         s.onFrame = [&, this] {
             frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - at).count());
+            frameCpuSeconds.push_back(bench::ThreadCpuSeconds() - cpuAt);
             news += test::AllocationCount() - newsAt;
             heap += test::HeapAllocationCount() - heapAt;
             ++frames;
@@ -93,6 +96,7 @@ void BM_PlaygroundWalkingFrame(benchmark::State& state) {
     const double frames = std::max<long>(walk.frames, 1);
     state.counters["frames"] = static_cast<double>(walk.frames);
     state.counters["frame_us_median"] = bench::Median(walk.frameSeconds) * 1e6;
+    state.counters["frame_cpu_us_median"] = bench::Median(walk.frameCpuSeconds) * 1e6;
     state.counters["new_per_frame"] = static_cast<double>(walk.news) / frames;
     state.counters["heap_allocs_per_frame"] = static_cast<double>(walk.heap) / frames;
 }

@@ -24,6 +24,14 @@
 
 namespace quibo::bench {
 
+/// CPU seconds of the calling thread: on a shared machine a frame's wall time also holds
+/// whatever else ran meanwhile.
+inline double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 inline double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
