@@ -32,6 +32,7 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PlaygroundSession.h"
 #include "bench/SceneCost.h"
+#include "bench/WalkStride.h"
 
 namespace quibo {
 namespace {
@@ -39,19 +40,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // ---------------------------------------------------------------- walking frames
-
-// One stride of the walk the steady-allocation test takes: the rear foot lifted past the
-// front one (or the creature picked up by its front foot when it sat down), then a rest.
-void Stride(PlaygroundSession& s) {
-    const int rear = PlaygroundSession::At(s.Foot(0)).x < PlaygroundSession::At(s.Foot(1)).x ? 0 : 1;
-    const Vec2 foot = PlaygroundSession::At(s.Foot(rear));
-    const Vec2 front = PlaygroundSession::At(s.Foot(1 - rear));
-    if (s.HeadDown())
-        s.Drag(s.Foot(1 - rear), front + Vec2{0.2f, 1.2f}, front + Vec2{0.4f, 0.6f}, 10, 10);
-    else
-        s.Drag(s.Foot(rear), foot + Vec2{0.3f, 0.5f}, Vec2{front.x + 0.3f, front.y}, 10, 40);
-    s.Steps(8);
-}
 
 struct Walk {
     TemporaryDataDir data{"quibo-bench-playground"};
@@ -89,7 +77,7 @@ void BM_PlaygroundWalkingFrame(benchmark::State& state) {
     RegisterGameTypes();
     Walk walk;
     for (auto _ : state) {
-        Stride(walk.s);
+        bench::Stride(walk.s);
         // The whole game frame as a player's machine runs it: the audio clock with it.
         AudioEngine::AdvanceFrame(PlaygroundSession::kStep);
     }

@@ -10,6 +10,7 @@
 // window's size on high-DPI screens). Screen points in the game's formulas are in these
 // pixels with the origin at the bottom-left.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Vertex;
 union SDL_Event;
 
 namespace quibo {
@@ -56,6 +59,13 @@ public:
     /// Opens the window and renderer. Returns false (with an error logged) when no backend of
     /// the requested kind can be made. Calling Open on an open device closes it first.
     bool Open(const RenderDeviceSettings& settings);
+
+    /// Sees every batch of triangles as it is handed to the renderer: texture, blend mode
+    /// (an SDL_BlendMode), vertices, indices. None by default; a benchmark replays a frame's
+    /// draws bare with it.
+    using GeometryTap = std::function<void(SDL_Texture*, int, const SDL_Vertex*, int, const int*, int)>;
+    void SetGeometryTap(GeometryTap tap) { _geometryTap = std::move(tap); }
+    const GeometryTap& GetGeometryTap() const { return _geometryTap; }
     /// Destroys the renderer (and with it every device texture made on it) and the window.
     void Close();
     bool IsOpen() const { return _renderer != nullptr; }
@@ -121,6 +131,7 @@ private:
     std::string _rendererName;
     std::uint64_t _id = 0;
     Image _lastFrame;
+    GeometryTap _geometryTap;
 };
 
 }  // namespace quibo

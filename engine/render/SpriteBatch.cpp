@@ -281,6 +281,7 @@ void SpriteBatch::Submit(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Ve
     if (texture) SDL_SetTextureBlendMode(texture, blend);
     else SDL_SetRenderDrawBlendMode(renderer, blend);
     SDL_RenderGeometry(renderer, texture, vertices, vertexCount, indices, indexCount);
+    if (const auto& tap = _device.GetGeometryTap()) tap(texture, blend, vertices, vertexCount, indices, indexCount);
     ++_stats.drawCalls;
 }
 
