@@ -527,8 +527,18 @@ void Walker::Stride(float direction, float up) {
     // between them. It goes down onto the ground ahead instead.
     if (const float ground = GroundBelow({target.x, Body().y}, 3.0f); up <= 0 && !std::isnan(ground) && ahead.y > ground + 1.0f)
         target.y = ground + 0.15f;
-    Drag(*rear->legPoint, foot + Vec2{0.3f * direction, gait.lift + up}, target, kMove, 40);
+    // A rear foot that did not come at the last stride (the body's weight on it) stays: the
+    // front foot goes on ahead instead, and the body comes off it.
+    Leg* lifted = rear;
+    if (rear == _stuckLeg && rear != front && (foot - _stuckAt).Length() < 0.05f) {
+        lifted = front;
+        target.x = At(*front->legPoint).x + (gait.reach + 0.3f) * direction;
+    }
+    const Vec2 from = At(*lifted->legPoint);
+    Drag(*lifted->legPoint, from + Vec2{0.3f * direction, gait.lift + up}, target, kMove, 40);
     Steps(8);
+    _stuckLeg = (At(*lifted->legPoint) - from).Length() < 0.05f ? lifted : nullptr;
+    _stuckAt = At(*lifted->legPoint);
 }
 
 void Walker::WalkTo(float x, float tolerance, const Json& stop, int timeout, float up) {
@@ -652,6 +662,29 @@ void Walker::Fly(const std::vector<Vec2>& via, Vec2 to, int timeout) {
     }
 }
 
+void Walker::Hop(float x) {
+    // A little hop on the antenna: the finger leads it up over the point for a moment and lets
+    // go, and the creature comes down there again.
+    Until([&] { return ControlOn(); }, kStepTimeout, "control before the hop");
+    Object* antenna = AntennaPoint();
+    if (!antenna) throw WalkFailure("the creature has no antenna to hop with");
+    Ref<Object> held(antenna);
+    const float from = Body().y;
+    Down(PressPoint(*antenna, true));
+    Frame();
+    for (int i = 0; i < 40 && held && Body().y < from + 1.2f; ++i) {
+        const Rigidbody2D* body = Creature().MainBody();
+        const Vec2 v = body ? body->Velocity() : Vec2{};
+        const Vec2 accel{std::clamp((x - Body().x) * 8.0f - v.x * 4.0f, -12.0f, 12.0f), 6.0f + kGravity};
+        To(At(*held) + accel * 0.1f);
+        Frame();
+    }
+    Up(held ? At(*held) : Body());
+    Steps(10);
+    Until([&] { return !Creature().IsFlying() && Creature().ContactCount() > 0; }, kStepTimeout, "landing after the hop");
+    Steps(20);
+}
+
 void Walker::Fit(const std::string& slot, const Json& x, const Json& touch) {
     // The bag button slides over to the picker the creature touches; it is pressed there, and
     // the offered item is dragged from the bag's temp grid onto the slot. A picker the creature
@@ -673,9 +706,8 @@ void Walker::Fit(const std::string& slot, const Json& x, const Json& touch) {
     for (int tries = 0;; ++tries) {
         if (tries == 4) throw WalkFailure("no picker offered its item at x " + std::to_string(Body().x));
         if (tries > 0 && !touch.is_null()) {
-            // A little hop on the antenna, straight up and down onto the picker again.
-            Fly({}, Vec2{Point(touch).x, std::max(Point(touch).y, Body().y) + 1.6f}, kStepTimeout);
-            Until([&] { return !Creature().IsFlying() && Creature().ContactCount() > 0; }, kStepTimeout, "landing after the hop");
+            if (!x.is_null() && std::fabs(Body().x - x.get<float>()) > 0.6f) WalkTo(x.get<float>(), 0.4f, Json(), kStepTimeout);
+            Hop(Point(touch).x);
         } else {
             if (tries > 0 && !x.is_null()) WalkTo(x.get<float>() - 1.5f, 0.4f, Json(), kStepTimeout);
             if (!x.is_null()) WalkTo(x.get<float>(), 0.4f, Json(), kStepTimeout);
@@ -813,7 +845,20 @@ void Walker::HoldLeg(const std::string& item, Vec2 at, const Json& until, int ti
         Leg& leg = LegWith(item);
         const Vec2 foot = At(*leg.legPoint);
         Drag(*leg.legPoint, (foot + at) * 0.5f + Vec2{0, 0.3f}, at, kMove, 60);
+        if (_o.verbose)
+            std::printf("walk: frame %ld: held %s from %.2f %.2f to %.2f %.2f, body %.2f %.2f\n", _frame, item.c_str(), foot.x, foot.y,
+                        At(*leg.legPoint).x, At(*leg.legPoint).y, Body().x, Body().y);
         Steps(5);
+        // A foot that stopped short (the creature lying on its side, or too far off) gets
+        // nowhere by pulling harder: the creature is stood up or walked a stride nearer first.
+        if (until.is_null() || Holds(until)) continue;
+        const Vec2 now = At(*LegWith(item).legPoint);
+        if ((now - at).Length() > 0.6f && (now - foot).Length() < 0.3f) {
+            const float toward = at.x > Body().x ? 1.0f : -1.0f;
+            // Lying over the point with the foot held up on its far side, it backs off a stride.
+            if (Fallen()) StandUp(toward);
+            else Stride(std::fabs(at.x - Body().x) > 0.8f ? toward : -toward);
+        }
     }
 }
 

@@ -100,6 +100,7 @@ private:
     void Climb(float wallX, float top, int timeout);
     void Fly(const std::vector<Vec2>& via, Vec2 to, int timeout);
     void Fit(const std::string& slot, const nlohmann::json& x, const nlohmann::json& touch);
+    void Hop(float x);
     void Rearrange(const nlohmann::json& moves);
     void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout, bool watch);
     void HoldLeg(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
@@ -115,6 +116,8 @@ private:
     long _sceneFrames = 0;
     unsigned _gait = 0;
     unsigned _standTries = 0;
+    const Leg* _stuckLeg = nullptr;
+    Vec2 _stuckAt;
     InputRecorder _recorder;
     LogCapture _log{true};
     bool _down = false;
