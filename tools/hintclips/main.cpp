@@ -10,6 +10,7 @@
 // ("skip": the leading frames of the replay left out of the clip).
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "game/creature/Antenna.h"
 #include "game/creature/Quibo.h"
 #include "game/hud/Bag.h"
+#include "game/items/Bullet.h"
 #include "game/hud/Hints.h"
 #include "game/world/Stone.h"
 #include "game/world/Target.h"
@@ -180,18 +182,55 @@ void Reach(PlaygroundSession& s, ItemType type, Vec2 at, int hold) {
     s.Steps(20);
 }
 
-/// The gun's leg held up toward `at` (its barrel faces where the foot points) until `done`.
+/// The gun's leg held up toward `at` until `done`, as a player aims: each shot followed with the
+/// eye and, between grabs, the finger turned round the body by how far it went off (a gun fires
+/// across its foot, so where the foot points is not quite where the shot goes).
 void Shoot(PlaygroundSession& s, Vec2 at, const std::function<bool()>& done, int tries) {
+    constexpr float kDegrees = 57.29578f;
+    const Vec2 first = at - s.Body();
+    float bearing = std::atan2(first.y, first.x) * kDegrees;
+    float gain = 0.6f, lastMiss = 1000;
     for (int t = 0; t < tries && !done(); ++t) {
         Object& held = s.Foot(LegWith(s, ItemType::Gun));
+        std::vector<Bullet*> before;
+        s.GetScene().FindObjectsOfType(before);
+        Object* shot = nullptr;
+        Vec2 shotFrom;
+        float miss = 0;
+        bool seen = false;
         s.Frame([&] { s.Down(PlaygroundSession::At(held)); });
         for (int i = 0; i < 50 && !done(); ++i) {
-            const Vec2 toward = at - s.Body();
-            const float length = std::max(toward.Length(), 0.001f);
-            s.Frame([&] { s.To(s.Body() + toward * (1.2f / length)); });
+            s.Frame([&] { s.To(s.Body() + Vec2{std::cos(bearing / kDegrees), std::sin(bearing / kDegrees)} * 1.2f); });
+            if (seen) continue;
+            if (shot) {
+                const Vec2 flight = PlaygroundSession::At(*shot) - shotFrom, want = at - shotFrom;
+                if (flight.Length() > 0.05f) {
+                    miss = std::remainder(std::atan2(want.y, want.x) * kDegrees - std::atan2(flight.y, flight.x) * kDegrees, 360.0f);
+                    seen = true;
+                }
+                continue;
+            }
+            std::vector<Bullet*> now;
+            s.GetScene().FindObjectsOfType(now);
+            for (Bullet* b : now)
+                if (std::find(before.begin(), before.end(), b) == before.end()) {
+                    shot = &b->GetObject();
+                    shotFrom = PlaygroundSession::At(*shot);
+                }
         }
         s.Frame([&] { s.Up(PlaygroundSession::At(held)); });
         s.Steps(10);
+        if (seen) {
+            // Further off on the same side: the turn went the wrong way. Past the point: too far.
+            if (lastMiss < 999 && (miss > 0) == (lastMiss > 0) && std::fabs(miss) > std::fabs(lastMiss) + 3) gain = -gain;
+            else if (lastMiss < 999 && (miss > 0) != (lastMiss > 0)) gain = std::copysign(std::max(std::fabs(gain) * 0.6f, 0.2f), gain);
+            lastMiss = miss;
+            bearing += std::clamp(gain * miss, -45.0f, 45.0f);
+        } else {
+            bearing += bearing < 90 ? 25.0f : -25.0f;  // no shot, or it hit the ground at once: higher
+        }
+        bearing = std::clamp(bearing, -10.0f, 190.0f);
+        Trace(s, "shot");
     }
 }
 
@@ -294,15 +333,25 @@ std::vector<Hint> AllHints() {
              s.Steps(120);
              Expect(vines->IsBurning(), "the vines caught fire");
          }},
-        // The gallery: four legs, head and chest; the stick burnt out, the hammer on a hind leg.
+        // The gallery, as a player comes to the gun: four legs, head and chest, the nook's shell on
+        // the head, glue on the front feet, the torch and the hammer on the hind ones; the gun
+        // takes the torch's place and its leg is held toward the target until a shot breaks it.
         {"hint_gun", "the gun: fitted, its leg held toward the target until the shot breaks it",
-         At(119.7f, -8, 4, {true, true, false}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {{BodyType::R2, "Hammer"}}),
+         At(119.0f, -8, 4, {true, true, false}, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+            {{BodyType::Head, "Shell"}, {BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}, {BodyType::L2, "Torch"}, {BodyType::R2, "Hammer"}},
+            [](Json& d) {
+                d["shellCount"] = 1;
+                d["vineGroupStates"] = {true, true, true};
+                d["stoneStates"] = {true, true, true, true};
+                d["isRockGroupDropped"] = true;
+            }),
          [](PlaygroundSession& s) {
              s.Steps(40);
-             FitFromBag(s, "GunPicker", BodyType::R1, ItemType::Gun);
+             FitFromBag(s, "GunPicker", BodyType::L2, ItemType::Gun);
+             WalkTo(s, 121.2f, 6);
              Target* target = Component<Target>(s, "Target0");
-             Shoot(s, {123, -5.4f}, [&] { return target->IsDying(); }, 8);
-             s.Steps(100);
+             Shoot(s, {123, -5.2f}, [&] { return target->IsDying(); }, 12);
+             s.Steps(75);
              Expect(target->IsDying(), "the target broke");
          }},
         // The stone wall: the hammer picked up and swung at the stones that block the passage.
