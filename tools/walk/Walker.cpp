@@ -725,7 +725,7 @@ void Walker::Fit(const std::string& slot, const Json& x, const Json& touch) {
             Until([&] { return ControlOn(); }, kStepTimeout, "control back after the bag");
             continue;
         }
-        DragUi(grid + "Temp/Holder/Grid", grid + slot + "/Holder/Grid");
+        DragUi(grid + "Temp/Holder/Grid", grid + SlotOf(slot) + "/Holder/Grid");
         Click("BagHUD/Canvas/BagButton");
         Until([&] { return ControlOn(); }, kStepTimeout, "control back after the bag");
         Steps(20);
@@ -734,6 +734,17 @@ void Walker::Fit(const std::string& slot, const Json& x, const Json& touch) {
     // A shell dropped on the stack's slot raises the stack and leaves the slots as they were.
     if (SaveJson(false).value("itemTypes", Json()) == before && Creature().ShellCount() == shells)
         throw WalkFailure("the bag fitted nothing to " + slot);
+}
+
+std::string Walker::SlotOf(const std::string& name) const {
+    // A slot by its name, or the slot that holds an item of that name (where the shell stack
+    // sits, say), as a person finds it in the bag.
+    ItemType type{};
+    if (!ItemTypeFromName(name, type)) return name;
+    for (int slot = 0; slot < kBodyTypeCount; ++slot)
+        if (BodyBase* body = Creature().GetBody(static_cast<BodyType>(slot)); body && body->CurrentItemType() == type)
+            return BodyTypeName(static_cast<BodyType>(slot));
+    throw WalkFailure("no slot holds " + name);
 }
 
 void Walker::Rearrange(const Json& moves) {
@@ -746,7 +757,7 @@ void Walker::Rearrange(const Json& moves) {
     if (Read(Json{{"object", "BagHUD"}, {"component", "Bag"}, {"field", "IsBagOpened"}}) != Json(true))
         throw WalkFailure("the bag did not open");
     for (const Json& move : moves)
-        DragUi(grid + move.at(0).get<std::string>() + "/Holder/Grid", grid + move.at(1).get<std::string>() + "/Holder/Grid");
+        DragUi(grid + SlotOf(move.at(0).get<std::string>()) + "/Holder/Grid", grid + SlotOf(move.at(1).get<std::string>()) + "/Holder/Grid");
     Click("BagHUD/Canvas/BagButton");
     Until([&] { return ControlOn(); }, kStepTimeout, "control back after the bag");
     Steps(20);
