@@ -72,8 +72,9 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
     };
     const Stride people[] = {{0.3f, 0.3f}, {0.5f, 0.3f}, {0.7f, 0.3f}, {0.9f, 0.3f},
                              {0.3f, 0.6f}, {0.5f, 0.6f}, {0.7f, 0.6f}, {0.9f, 0.6f}};
-    int fell = 0, upright = 0;
+    int fell = 0, upright = 0, strides = 0;
     long frames = 0, headDown = 0;
+    float stepped = 0;  // the body's advance in the strides that were not pickups
     for (const Stride& person : people) {
         SCOPED_TRACE("lift " + std::to_string(person.lift) + ", reach " + std::to_string(person.reach));
         // The pickers on the way are gone, so no new leg interrupts the walk.
@@ -93,13 +94,19 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
             const int rear = At(Foot(0)).x < At(Foot(1)).x ? 0 : 1;
             const Vec2 foot = At(Foot(rear));
             const Vec2 front = At(Foot(1 - rear));
-            if (sitting())
+            const bool pickup = sitting();
+            const float before = Body().x;
+            if (pickup)
                 Drag(Foot(1 - rear), front + Vec2{0.2f, 1.2f}, front + Vec2{0.4f, 0.6f}, 10, 10);
             else
                 Drag(Foot(rear), foot + Vec2{0.3f, person.lift}, Vec2{front.x + person.reach, front.y}, 10, 40);
             for (int i = 0; i < 8; ++i) {
                 Frame();
                 worstLean = std::max(worstLean, lean());
+            }
+            if (!pickup) {
+                stepped += Body().x - before;
+                ++strides;
             }
         }
         // It shuffles rather than strides (a round body on two legs), but it goes where it is led.
@@ -117,6 +124,11 @@ TEST_F(PlaygroundDragTest, WalkingByLiftingTheRearFootPastTheFrontOneMovesTheCre
     EXPECT_EQ(fell, 0) << "walks that ended up on the creature's back at some point";
     EXPECT_GE(upright, 7) << "walks after which it stood upright";
     EXPECT_LT(double(headDown) / frames, 0.42) << "share of the walks' frames with the head on the ground";
+    // The level's walks are played with these strides: a stance that sits less but steps shorter
+    // (a hip pulled back toward its rest angle while the finger fades near its point) stalls them.
+    // These templates: 0.79 a stride; hip springs of 2–3 N·m toward a wider stance: 0.46.
+    ASSERT_GT(strides, 0);
+    EXPECT_GT(stepped / strides, 0.7f) << "mean stride, pickups left out";
 }
 
 TEST_F(PlaygroundDragTest, GlueFeetPutOnAWallHoldTheCreatureThere) {
