@@ -269,17 +269,12 @@ UP_END = 110.5          # the stone wall's floor ends at the drop to the gallery
 GAL_ROOF_X = 112.5      # the gallery's roof starts lower here
 ground("StoneFloor", [(PIT_R + 0.4, G5), (UP_END, G5), (UP_END, G5 - 0.7), (102, G5 - 0.7), (102, BED), (PIT_R + 0.4, BED)])
 rect("HollowRoof", 70, 0.6, GAL_ROOF_X, CEIL)
-# The drop's far side is wet: glue feet reaching across the drop would climb it instead of letting
-# the creature fall into the gallery.
-rect("DropWall", GAL_ROOF_X - 0.4, G7 + 4.5, GAL_ROOF_X, 0.6, look='wet')
 picker("HammerPicker", "Hammer", 97, G5)
 hint("HintHammer", 4, 98.5, G5)
 # Three tall stones one behind the other, each from the floor to the roof: a hammer foot reaches
 # a stone only low down, so none stands on another out of its reach.
-# They are wet: glue slides off them, so a creature walked up to one stays on its feet below it
-# instead of climbing its face.
 for k in range(3):
-    stone("Stone%d" % k, 104.5 + 1.5 * k, G5, sy=2.9)["tag"] = "Slippy"
+    stone("Stone%d" % k, 104.5 + 1.5 * k, G5, sy=2.9)
 
 # ---- 7 Gallery (x 102-152): under the stone wall a stone hides a shell; the gun and its puzzles ----
 GAL_END = 152.0
