@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "engine/assets/SceneFile.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -167,6 +168,35 @@ TEST(LevelSections, EverySectionIsDrawnWithoutAWarningAndNoFrondHangsOverSolidGr
     }
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0);
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+}
+
+// Every prop of the level's art stands on the ground line, or hangs from a ceiling, where the
+// ground is now: a fern inside the soil or a mushroom floating in the air reads as a fault, and
+// the level's ground keeps being moved under its props.
+TEST(LevelSections, EveryPropStandsOnTheGroundOrHangsFromACeiling) {
+    TemporaryDataDir data{"quibo-level-props"};
+    PlaygroundSession session{320, 180};
+    ASSERT_TRUE(session.Load({}, "scenes/SampleScene.json"));
+    const nlohmann::json scene = SceneFile::ReadJson(QUIBO_TEST_DIR "/../assets/scenes/SampleScene.json");
+    const LayerMask solid = Layers::GetMask({"Ground"});
+    auto solidAt = [&](Vec2 p) { return Physics2D::OverlapPointSingle(session.GetScene(), p, solid) != nullptr; };
+    int props = 0;
+    for (const nlohmann::json& o : scene["objects"]) {
+        const std::string name = o.value("name", ""), prefab = o.value("prefab", "");
+        if (!name.starts_with("Art/") || !o.contains("position")) continue;
+        const Vec2 p{o["position"][0].get<float>(), o["position"][1].get<float>()};
+        SCOPED_TRACE(name + " at " + std::to_string(p.x) + ", " + std::to_string(p.y));
+        if (prefab.ends_with("/Roots.json")) {
+            ++props;
+            EXPECT_TRUE(solidAt(p + Vec2{0, 0.4f})) << "roots hang from solid ground";
+            EXPECT_FALSE(solidAt(p - Vec2{0, 0.1f})) << "into the open";
+        } else if (!prefab.ends_with("/Branch.json") && !prefab.ends_with("/CaveBack.json") && !prefab.ends_with("/TunnelBack.json")) {
+            ++props;
+            EXPECT_TRUE(solidAt(p - Vec2{0, 0.4f})) << "a prop stands on solid ground";
+            EXPECT_FALSE(solidAt(p + Vec2{0, 0.1f})) << "not inside it";
+        }
+    }
+    EXPECT_GT(props, 10);
 }
 
 }  // namespace
