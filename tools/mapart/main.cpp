@@ -2,7 +2,8 @@
 // drifts from the level. It reads the scene's Map component for how world units become map
 // units (offset, scale), the same rule the map uses to place the creature's icon, and draws
 // the 1024 × 1024 map units the fog covers:
-//   paper, the solid ground filled in soil and outlined in ink, rocks and stones in stone.
+//   paper, the solid ground filled in soil and outlined in ink, rocks and stones in stone, the
+//   wet walls glue does not hold on in slate, water in blue.
 //   quibo-mapart SCENE.json OUT.png [SIZE]     (SIZE pixels across, default 1024)
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,10 @@ struct Rgb {
 };
 constexpr Rgb kPaperLight{0xFF / 255.f, 0xF1 / 255.f, 0xD2 / 255.f};
 constexpr Rgb kPaperDark{0xF6 / 255.f, 0xD0 / 255.f, 0x8A / 255.f};
-constexpr Rgb kSoil{0xD9 / 255.f, 0xB4 / 255.f, 0x82 / 255.f};
+// Soil well apart from the paper's darker corner, so solid and open never read alike.
+constexpr Rgb kSoil{0xB8 / 255.f, 0x8B / 255.f, 0x5A / 255.f};
+constexpr Rgb kWet{0x6F / 255.f, 0x87 / 255.f, 0x96 / 255.f};
+constexpr Rgb kWater{0x8C / 255.f, 0xC4 / 255.f, 0xD8 / 255.f};
 constexpr Rgb kStone{0xD2 / 255.f, 0xCE / 255.f, 0xBE / 255.f};
 constexpr Rgb kInk{0x3B / 255.f, 0x2A / 255.f, 0x1E / 255.f};
 
@@ -190,16 +194,29 @@ int main(int argc, char** argv) {
 
     Canvas canvas(size);
     const int ground = Layers::NameToLayer("Ground");
+    const int water = Layers::NameToLayer("Water");
     const float ink = std::max(2.0f, size / 340.0f);
-    // Two passes: every fill first, so no outline is painted over by a neighbour's fill.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Three passes: water, then every solid fill, then the outlines, so the ground's edge covers
+    // a pool's and no outline is painted over by a neighbour's fill.
+    for (int pass = -1; pass < 2; ++pass) {
         scene->ForEachObject([&](Object& o) {
             if (!o.ActiveInHierarchy()) return;
             const Transform& t = o.GetTransform();
-            const Rgb fill = o.Layer() == ground ? kSoil : kStone;
+            const Rgb fill = o.CompareTag("Slippy") ? kWet : o.Layer() == ground ? kSoil : kStone;
             std::vector<Collider2D*> colliders;
             o.GetComponents(colliders);
             for (Collider2D* c : colliders) {
+                if (pass == -1) {
+                    if (!c->isTrigger || o.Layer() != water) continue;
+                    if (auto* box = dynamic_cast<BoxCollider2D*>(c)) {
+                        const Vec2 h = box->size * 0.5f;
+                        std::vector<Vec2> outline;
+                        for (Vec2 corner : {Vec2{-h.x, -h.y}, Vec2{h.x, -h.y}, Vec2{h.x, h.y}, Vec2{-h.x, h.y}})
+                            outline.push_back(toPixel(t.TransformPoint(corner + c->offset)));
+                        canvas.Fill(outline, kWater);
+                    }
+                    continue;
+                }
                 if (c->isTrigger || !IsStatic(*c)) continue;
                 std::vector<Vec2> outline;
                 bool closed = true;
