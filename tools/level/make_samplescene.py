@@ -423,9 +423,24 @@ add({"name": "PlayerInput", "components": [{"type": "PlayerInput", "isActive": F
 add({"prefab": "prefabs/DragControl.json", "name": "DragControl"})
 add({"prefab": "prefabs/Bag.json", "name": "BagHUD", "overrides": [
     ov("Bag", {"quibo": "Quibo", "hints": "HintsHUD", "map": "MapHUD"})]})
+# The level is a long strip of the map's square: the panel shows the band of the square it lies
+# in, as wide as the screen allows. The pictures show that part of their textures (the pen takes
+# its pixel from the part shown), and the creature's icon is placed from the square's corner,
+# below the band.
+MAP_BAND = (448, 160)  # map units: bottom and height (fog rows 28 to 37); the ground spans 467 to 589
+band_uv = {"uvOffset": [0, MAP_BAND[0] / 1024], "uvSize": [1, MAP_BAND[1] / 1024]}
+corner = [0, r(-MAP_BAND[0] / MAP_BAND[1])]
 add({"prefab": "prefabs/MapHUD.json", "name": "MapHUD", "overrides": [
     ov("Map", {"quibo": "Quibo", "bag": "BagHUD", "hints": "HintsHUD", "offset": [12, 520], "scale": 3.8}),
-    ov("RawImage", {"texture": "art/maps/SampleScene.png", "color": [1, 1, 1, 1]}, "Canvas/Panel/Area/Picture")]})
+    ov("PanelLayout", {"landscapeSize": [1200, 400], "landscapeMargin": [60, 170],
+                       "landscapePositions": [[0, 55], [0, 55], [-90, -115], [90, -115]],
+                       "portraitSize": [1200, 480], "portraitPositions": [[0, 70], [0, 70], [-90, -130], [90, -130]]}),
+    ov("RectTransform", {"sizeDelta": [1064, MAP_BAND[1] + 40]}, "Canvas/Panel/Well"),
+    dict(ov("RectTransform", {"sizeDelta": [1024, MAP_BAND[1]]}, "Canvas/Panel/Area"), scale=[1, 1, 1]),
+    ov("RawImage", dict({"texture": "art/maps/SampleScene.png", "color": [1, 1, 1, 1]}, **band_uv), "Canvas/Panel/Area/Picture"),
+    ov("RawImage", band_uv, "Canvas/Panel/Area/Fog"),
+    ov("RawImage", band_uv, "Canvas/Panel/Area/Marks"),
+    ov("RectTransform", {"anchorMin": corner, "anchorMax": corner, "sizeDelta": [44, 44]}, "Canvas/Panel/Area/Quibo")]})
 add({"prefab": "prefabs/HintsHUD.json", "name": "HintsHUD", "overrides": [
     ov("Hints", {"quibo": "Quibo", "bag": "BagHUD", "map": "MapHUD", "hintVideoClips": [
         "video/hint_walk.ogv", "video/hint_bag_glue.ogv", "video/hint_torch.ogv", "video/hint_gun.ogv",

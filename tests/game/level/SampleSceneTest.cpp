@@ -9,12 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
 #include "game/creature/PlayerInput.h"
 #include "game/creature/Quibo.h"
 #include "game/hud/Hints.h"
+#include "game/hud/Map.h"
 #include "game/items/ItemPicker.h"
 #include "game/persistence/SaveManager.h"
 #include "game/presentation/LoopMusicPlayer.h"
@@ -251,6 +258,53 @@ TEST_F(SampleScene, TheDropsLandWhereTheyAreNeededAndAreFoundThereAfterAReload) 
         const Object* o = s.GetScene().Find(gone);
         EXPECT_TRUE(!o || o->IsDestroyPending()) << gone;
     }
+}
+
+// The level is a long strip of the map's square: the map panel shows the band of it the level
+// lies in, as wide as most of the screen, and all of the level's ground is inside that band.
+TEST_F(SampleScene, TheMapShowsAllOfTheLevelInABandAcrossTheScreen) {
+    ASSERT_TRUE(s.Load({}, kLevel));
+    Map* map = All<Map>().front();
+    ui::RawImage* fog = map->maskImage.Get();
+    ui::RawImage* marks = map->markImage.Get();
+    auto* picture = Named("MapHUD/Canvas/Panel/Area/Picture").GetComponent<ui::RawImage>();
+    ASSERT_TRUE(fog && marks && picture);
+    for (const ui::RawImage* image : {marks, picture}) {
+        EXPECT_EQ(image->uvOffset, fog->uvOffset) << image->GetObject().Path() << " shows the band the fog shows";
+        EXPECT_EQ(image->uvSize, fog->uvSize) << image->GetObject().Path();
+    }
+    const float square = Map::MapSize * Map::FogPixelUnits;
+    const Vec2 low = Vec2::Scale(fog->uvOffset, {square, square}), high = low + Vec2::Scale(fog->uvSize, {square, square});
+    auto toMap = [&](Vec2 w) { return Vec2{w.x * map->scale + map->offset.x, w.y * map->scale + map->offset.y}; };
+    const int ground = Layers::NameToLayer("Ground");
+    int pieces = 0;
+    for (Collider2D* c : All<Collider2D>()) {
+        if (c->isTrigger || c->GetObject().Layer() != ground) continue;
+        ++pieces;
+        const Bounds2D b = c->Bounds();
+        for (Vec2 corner : {b.min, b.max}) {
+            const Vec2 m = toMap(corner);
+            EXPECT_TRUE(m.x >= low.x && m.x <= high.x && m.y >= low.y && m.y <= high.y)
+                << c->GetObject().Path() << " reaches map point " << m.x << ", " << m.y << ", outside the band shown ("
+                << low.x << ", " << low.y << " to " << high.x << ", " << high.y << ")";
+        }
+    }
+    EXPECT_GT(pieces, 20);
+
+    s.Frame();
+    map->OpenMap();
+    s.Frame();
+    const ui::UiRect shown = ui::RectTransform::ScreenRectOf(marks->GetObject());
+    EXPECT_GT(shown.Width(), 0.7f * static_cast<float>(Screen::Width())) << "the level across most of the screen";
+    // The creature's icon on its own place in the band: its fog pixel is the one under it.
+    auto* icon = map->quiboImage.Get();
+    ASSERT_NE(icon, nullptr);
+    const ui::UiRect iconRect = ui::RectTransform::ScreenRectOf(icon->GetObject());
+    const Vec2 m = toMap(PlaygroundSession::At(Named("Quibo")));
+    const Vec2 expected{shown.min.x + (m.x - low.x) / (high.x - low.x) * shown.Width(),
+                        shown.min.y + (m.y - low.y) / (high.y - low.y) * shown.Height()};
+    EXPECT_NEAR(iconRect.Center().x, expected.x, 2.0f);
+    EXPECT_NEAR(iconRect.Center().y, expected.y, 2.0f);
 }
 
 }  // namespace
