@@ -352,7 +352,9 @@ RIGHT_AT_TOP = LAKE_R - 6.0 + 6.0 * (LAKE_TOP - LAKE_FLOOR) / (G7 - LAKE_FLOOR)
 water("Lake", LAKE_L + 0.05, RIGHT_AT_TOP, LAKE_TOP, LAKE_FLOOR,
       outline=[(LAKE_L, LAKE_TOP), (LAKE_L + 2.2, LAKE_FLOOR), (LAKE_R - 6.0, LAKE_FLOOR), (RIGHT_AT_TOP, LAKE_TOP)])
 prefab("prefabs/Level/FloatingLedge.json", "FloatingLedge", (166.8, LAKE_TOP + 0.15))
-picker("ShellPicker1", "Shell", 166.8, LAKE_TOP + 0.15)
+# The shell lies on the lake's bottom under the floating ledge: a glide off the launching ledge
+# comes down in the water long before the ledge, and glue feet hang on at its edge.
+picker("ShellPicker1", "Shell", 166.8, LAKE_FLOOR)
 flag("Flag4", 4, 180, G7)
 gate("LakeGate", 185, G7, 3)
 rect("LakeGateLintel", 184.3, G7 + 2.2, 185.7, G7 + 7.01)

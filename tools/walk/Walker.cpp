@@ -301,6 +301,26 @@ Object* Walker::AntennaPoint() const {
     return nullptr;
 }
 
+float Walker::RoofAbove(Vec2 from, float height) const {
+    // The underside of the first solid thing over a point, above whatever the point is in (a
+    // foot against a step is inside it; the step is not its roof).
+    const Transform& creature = Creature().GetTransform();
+    Collider2D* found[8];
+    bool open = false;
+    for (float d = 0; d <= height; d += 0.05f) {
+        const Vec2 p{from.x, from.y + d};
+        const int n = Physics2D::OverlapPoint(*_scene, p, found, static_cast<int>(std::size(found)));
+        bool solid = false;
+        for (int i = 0; i < n && !solid; ++i) {
+            const Transform& t = found[i]->GetTransform();
+            solid = !found[i]->isTrigger && &t != &creature && !t.IsChildOf(creature);
+        }
+        if (solid && open) return p.y;
+        open = open || !solid;
+    }
+    return NAN;
+}
+
 float Walker::GroundBelow(Vec2 from, float depth) const {
     // As a person sees the floor under a point: the first solid thing below it that is not
     // the creature itself.
@@ -426,7 +446,8 @@ void Walker::Step(const Json& step, const Json& routes) {
         } else if (what == "bag") {
             Rearrange(step.at("moves"));
         } else if (what == "aim") {
-            Aim(step.value("item", "Gun"), Point(step.at("at")), step.value("until", Json()), timeout, step.value("watch", false));
+            Aim(step.value("item", "Gun"), Point(step.at("at")), step.value("until", Json()), timeout, step.value("watch", false),
+                step.value("from", Json()));
         } else if (what == "hold") {
             HoldLeg(step.at("item").get<std::string>(), Point(step.at("at")), step.value("until", Json()), timeout);
         } else if (what == "until") {
@@ -520,8 +541,11 @@ void Walker::Stride(float direction, float up) {
     if (_o.verbose)
         std::printf("walk: frame %ld: stride, body %.2f %.2f lean %.0f, rear foot %.2f %.2f, front foot %.2f %.2f, gait %u\n", _frame, Body().x,
                     Body().y, Creature().GetTransform().Rotation(), foot.x, foot.y, ahead.x, ahead.y, _gait % unsigned(std::size(kGaits)));
-    // Up a step the foot is lifted over its edge and set down on its top, `up` above the front foot.
+    // Up a step (`up` at most above the front foot) the foot is lifted over its edge and set
+    // down on the top found there.
     Vec2 target{ahead.x + gait.reach * direction, ahead.y + up};
+    if (up > 0)
+        if (const float top = GroundBelow(target, up + 1.5f); !std::isnan(top)) target.y = top + 0.15f;
     // A front foot stuck high (glued to a low roof, pressed to a wall's face) is no height to
     // step to: set down past it there, the foot would climb after it and the creature hang
     // between them. It goes down onto the ground ahead instead.
@@ -535,7 +559,12 @@ void Walker::Stride(float direction, float up) {
         target.x = At(*front->legPoint).x + (gait.reach + 0.3f) * direction;
     }
     const Vec2 from = At(*lifted->legPoint);
-    Drag(*lifted->legPoint, from + Vec2{0.3f * direction, gait.lift + up}, target, kMove, 40);
+    // The foot is lifted no higher than a low roof lets it: a foot pushed into the roof sticks
+    // there or drags the creature up under it.
+    Vec2 via = from + Vec2{0.3f * direction, gait.lift + up};
+    if (const float roof = RoofAbove(from, 3.0f); !std::isnan(roof)) via.y = std::min(via.y, roof - 0.4f);
+    if (const float roof = RoofAbove(target, 3.0f); !std::isnan(roof)) target.y = std::min(target.y, roof - 0.4f);
+    Drag(*lifted->legPoint, via, target, kMove, 40);
     Steps(8);
     _stuckLeg = (At(*lifted->legPoint) - from).Length() < 0.05f ? lifted : nullptr;
     _stuckAt = At(*lifted->legPoint);
@@ -772,7 +801,7 @@ Leg& Walker::LegWith(const std::string& item) const {
     throw WalkFailure("no leg carries " + item);
 }
 
-void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeout, bool watch) {
+void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeout, bool watch, const Json& from) {
     // The carrying leg is held up toward the point, so that its item faces it, while the
     // condition does not hold yet; released and grabbed again every second, as a hand tires.
     // With `watch` the player follows each shot with the eye and, between grabs, turns the
@@ -787,6 +816,12 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
     while (until.is_null() ? _frame < end : !Holds(until)) {
         if (_frame > end) throw WalkFailure(Describe(until) + " not reached by aiming at " + Json{at.x, at.y}.dump());
         if (Fallen()) StandUp(1);
+        // Drawn in under the point by the pulling foot, the player steps back to where they
+        // shot from.
+        if (!from.is_null() && std::fabs(at.x - Body().x) < 0.5f && std::fabs(from.get<float>() - Body().x) > 0.5f) {
+            WalkTo(from.get<float>(), 0.4f, Json(), kStepTimeout);
+            continue;
+        }
         Leg& leg = LegWith(item);
         Ref<Object> held(&*leg.legPoint);
         std::vector<Bullet*> before;
@@ -827,8 +862,9 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
         Steps(10);
         if (!watch) continue;
         if (seen) {
-            // Further off on the same side: the turn went the wrong way. Past the point: too far.
-            if (lastMiss < 999 && (miss > 0) == (lastMiss > 0) && std::fabs(miss) > std::fabs(lastMiss) + 3) gain = -gain;
+            // No nearer on the same side: the turn went the wrong way (or the foot can go no
+            // further that way). Past the point: the turn was too far.
+            if (lastMiss < 999 && (miss > 0) == (lastMiss > 0) && std::fabs(miss) > 4 && std::fabs(miss) > std::fabs(lastMiss) - 2) gain = -gain;
             else if (lastMiss < 999 && (miss > 0) != (lastMiss > 0)) gain = std::copysign(std::max(std::fabs(gain) * 0.6f, 0.2f), gain);
             lastMiss = miss;
             bearing += std::clamp(gain * miss, -45.0f, 45.0f);
@@ -839,8 +875,9 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
         // A foot pressed below the body's side fires into the ground.
         bearing = std::clamp(bearing, -10.0f, 190.0f);
         if (_o.verbose)
-            std::printf("walk: frame %ld: the shot went %s; the finger turns to %.0f\n", _frame,
-                        seen ? (std::to_string(static_cast<int>(miss)) + " degrees off").c_str() : "nowhere", bearing);
+            std::printf("walk: frame %ld: the shot went %s; the finger turns to %.0f (body %.2f %.2f, lean %.0f)\n", _frame,
+                        seen ? (std::to_string(static_cast<int>(miss)) + " degrees off").c_str() : "nowhere", bearing, Body().x, Body().y,
+                        std::remainder(Creature().GetTransform().Rotation(), 360.0f));
     }
 }
 

@@ -86,6 +86,8 @@ private:
     bool Fallen() const;
     /// The height of the solid ground under `from` within `depth` below it; NaN where there is none.
     float GroundBelow(Vec2 from, float depth) const;
+    /// The height of the roof over `from` within `height` above it; NaN where there is none.
+    float RoofAbove(Vec2 from, float height) const;
     bool ControlOn() const;
     bool UiTakesInput() const;
     Object& Need(const std::string& path) const;
@@ -103,7 +105,7 @@ private:
     void Hop(float x);
     std::string SlotOf(const std::string& name) const;
     void Rearrange(const nlohmann::json& moves);
-    void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout, bool watch);
+    void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout, bool watch, const nlohmann::json& from);
     void HoldLeg(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
     void ExpectSave(const nlohmann::json& fields, int timeout);
     nlohmann::json WorldDigest(bool fromSlot) const;
