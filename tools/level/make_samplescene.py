@@ -273,7 +273,10 @@ for k in range(3):
 # ---- 7 Gallery (x 102-152): under the stone wall a stone hides a shell; the gun and its puzzles ----
 GAL_END = 152.0
 rect("GalleryFloor", 102, BED, GAL_END, G7)
-rect("GalleryRoof", GAL_ROOF_X, G7 + 4.5, GAL_END, CEIL)
+# The gallery's low roof ends over the rock step, so that a creature climbing from the rock onto
+# the lake's ledge has the lake's high roof over its head, not the gallery's corner.
+GAL_ROOF_END = 151.0
+rect("GalleryRoof", GAL_ROOF_X, G7 + 4.5, GAL_ROOF_END, CEIL)
 stone("Stone3", 107.5, G7, sy=2.15)
 picker("ShellPicker0", "Shell", 104.5, G7)
 flag("Flag3", 3, 116, G7)
@@ -315,8 +318,10 @@ prefab("prefabs/World/PressureSwitch.json", "PressureSwitch", (140.5, G7), [
 prefab("prefabs/World/Door.json", "Door2", (144, G7))
 # A door has one switch: a second one resting with its spark at the start tells the door to close
 # every frame, so it shut again as soon as the first had opened it.
-gate("BodyGate", 148.5, G7, 0)
-rect("BodyGateLintel", 147.8, G7 + 2.2, 149.2, G7 + 4.51)
+# The gate stands back from the ledge's wall, so that a creature past it has room to climb the
+# fallen rock with nothing over its head.
+gate("BodyGate", 147.0, G7, 0)
+rect("BodyGateLintel", 146.3, G7 + 2.2, 147.7, G7 + 4.51)
 
 # Past the gate the wired target drops the single rock off its shelf as a step up the ledge.
 ROCK1_UP = (150.9, G7 + 4.0)
@@ -330,8 +335,8 @@ add({"name": "Rock1", "layer": "Ground", "position": [ROCK1_UP[0], ROCK1_UP[1], 
         {"target": "SpecialEventRecorder", "type": "SpecialEventRecorder", "op": "SetRock1Dropped"}]}]})
 # A target's door would stand shut again after a reload (the broken target is gone, doors keep no
 # state), so the wired target drops a rock, which the recorder puts back where it fell.
-target("Target1", 149.9, G7 + 2.6, 3, [{"target": "Rock1", "type": "AnimationEventHelper", "op": "Play"}],
-       [[0, 0.4], [0, 1.2], [1.0, 1.2], [1.0, 0.8]])
+target("Target1", 148.8, G7 + 2.6, 3, [{"target": "Rock1", "type": "AnimationEventHelper", "op": "Play"}],
+       [[0, 0.4], [0, 1.2], [2.1, 1.2], [2.1, 0.8]])
 
 # ---- 8 Wing lake (x 152-190) ----
 LEDGE = G7 + 2.5        # the launching ledge over the lake
@@ -345,7 +350,7 @@ for cx in HOLLOWS:   # the legs gate's two hollows, each with a foot waiting at 
     lake += [(cx - 1.8, G7), (cx - 0.6, G7 - 0.8), (cx + 0.6, G7 - 0.8), (cx + 1.8, G7)]
 lake += [(236, G7), (236, BED)]
 ground("LakeGround", lake)
-rect("LakeRoof", GAL_END, G7 + 7, 212, CEIL)
+rect("LakeRoof", GAL_ROOF_END, G7 + 7, 212, CEIL)
 picker("WingPicker0", "Wing", 153.5, LEDGE)
 picker("WingPicker1", "Wing", 155.3, LEDGE)
 RIGHT_AT_TOP = LAKE_R - 6.0 + 6.0 * (LAKE_TOP - LAKE_FLOOR) / (G7 - LAKE_FLOOR)

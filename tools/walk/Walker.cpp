@@ -543,9 +543,14 @@ void Walker::Stride(float direction, float up) {
                     Body().y, Creature().GetTransform().Rotation(), foot.x, foot.y, ahead.x, ahead.y, _gait % unsigned(std::size(kGaits)));
     // Up a step (`up` at most above the front foot) the foot is lifted over its edge and set
     // down on the top found there.
+    // (Looked for from under any roof there: from inside the roof, the roof is the top.)
+    auto under = [&](Vec2 p) {
+        const float roof = RoofAbove({p.x, ahead.y}, up + 0.5f);
+        return Vec2{p.x, std::isnan(roof) ? p.y : std::min(p.y, roof - 0.05f)};
+    };
     Vec2 target{ahead.x + gait.reach * direction, ahead.y + up};
     if (up > 0)
-        if (const float top = GroundBelow(target, up + 1.5f); !std::isnan(top)) target.y = top + 0.15f;
+        if (const float top = GroundBelow(under(target), up + 1.5f); !std::isnan(top)) target.y = top + 0.15f;
     // A front foot stuck high (glued to a low roof, pressed to a wall's face) is no height to
     // step to: set down past it there, the foot would climb after it and the creature hang
     // between them. It goes down onto the ground ahead instead.
@@ -557,6 +562,15 @@ void Walker::Stride(float direction, float up) {
     if (rear == _stuckLeg && rear != front && (foot - _stuckAt).Length() < 0.05f) {
         lifted = front;
         target.x = At(*front->legPoint).x + (gait.reach + 0.3f) * direction;
+    }
+    // A front foot at the foot of a step (against its face) goes up onto it first: the rear
+    // one cannot reach past it to the top.
+    if (up > 0 && rear != front) {
+        const Vec2 onto = under({ahead.x + 0.5f * direction, ahead.y + up});
+        if (const float top = GroundBelow(onto, up + 0.3f); !std::isnan(top) && top > ahead.y + 0.3f) {
+            lifted = front;
+            target = {onto.x, top + 0.15f};
+        }
     }
     const Vec2 from = At(*lifted->legPoint);
     // The foot is lifted no higher than a low roof lets it: a foot pushed into the roof sticks

@@ -141,7 +141,7 @@ TEST_F(LevelPassage, TheFallenRockGroupBridgesThePit) {
 
 TEST_F(LevelPassage, TheFallenRockIsAStepUpToTheLakesLedge) {
     Start(149.6f, -8, 4, {}, [](nlohmann::json& d) { d["isRock1Dropped"] = true; });
-    WalkTo(156, 40, 1.2f, 0.9f);
+    WalkTo(156, 40, 1.2f, 1.3f);
     EXPECT_GT(s.Body().x, 153.0f) << Where();
     EXPECT_GT(s.Body().y, -5.5f) << Where();
 }
