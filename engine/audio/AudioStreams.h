@@ -41,6 +41,10 @@ public:
     AudioStreams(const AudioStreams&) = delete;
     AudioStreams& operator=(const AudioStreams&) = delete;
 
+    /// Takes the slots' memory now instead of on the first stream (it is kept for good): from
+    /// here on, a heap that streams music stays as flat as one that plays none.
+    void Reserve() { Allocate(); }
+
     /// Opens a stream slot on a streamed clip, starting at its first frame. -1 (logged)
     /// when every slot is busy or the clip cannot be decoded.
     int Open(const AudioClip& clip, bool loop);

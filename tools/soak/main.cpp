@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/FieldCodec.h"
 #include "engine/core/Log.h"
@@ -301,6 +302,9 @@ int main(int argc, char** argv) {
     Log::SetConsole(false);
     TemporaryDataDir data("quibo-soak");
     PlaygroundSession session;
+    // The music streams' memory is taken on the first stream and kept: a round that first
+    // reaches music (the level's first break) would otherwise read as 9 MB leaked.
+    AudioEngine::GetMixer().Streams().Reserve();
     const double share = o.minutes * 60.0 / scenes.size();
     long rounds = 0, frames = 0, failures = 0;
     for (const std::string& scene : scenes) {

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioChannel.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,26 @@ TEST(AudioStreams, WhenEveryStreamIsBusyTheNextSoundIsDroppedWithAWarning) {
     EXPECT_EQ(mixer.Streams().OpenCount(), 0);
     ch.PlayOneShot(t.intro);
     EXPECT_EQ(mixer.ActiveVoiceCount(), 1) << "slots come back once their voices end";
+}
+
+TEST(AudioStreams, ReservedSlotsMakeTheFirstStreamTakeNoMemory) {
+    // The slots' memory is kept for good once taken; taken at the first stream, it would show
+    // as a 9 MB step in a heap that otherwise stays flat (the level's music starts only at its
+    // first break).
+    const Track t = OpenTrack("test");
+    ASSERT_TRUE(t.intro);
+    long taken[2] = {};
+    for (bool reserve : {false, true}) {
+        Mixer mixer;
+        if (reserve) mixer.Streams().Reserve();
+        const long before = test::HeapAllocationCount();
+        const int slot = mixer.Streams().Open(*t.intro, false);
+        taken[reserve] = test::HeapAllocationCount() - before;
+        ASSERT_GE(slot, 0);
+        mixer.Streams().Close(slot);
+    }
+    EXPECT_GE(taken[false], 3 * AudioStreams::kMaxStreams) << "unreserved, the first stream takes every slot's rings";
+    EXPECT_EQ(taken[true], 0);
 }
 
 }  // namespace
