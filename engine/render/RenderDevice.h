@@ -59,6 +59,9 @@ public:
     /// Opens the window and renderer. Returns false (with an error logged) when no backend of
     /// the requested kind can be made. Calling Open on an open device closes it first.
     bool Open(const RenderDeviceSettings& settings);
+    /// Destroys the renderer (and with it every device texture made on it) and the window.
+    void Close();
+    bool IsOpen() const { return _renderer != nullptr; }
 
     /// Sees every batch of triangles as it is handed to the renderer: texture, blend mode
     /// (an SDL_BlendMode), vertices, indices. None by default; a benchmark replays a frame's
@@ -66,9 +69,6 @@ public:
     using GeometryTap = std::function<void(SDL_Texture*, int, const SDL_Vertex*, int, const int*, int)>;
     void SetGeometryTap(GeometryTap tap) { _geometryTap = std::move(tap); }
     const GeometryTap& GetGeometryTap() const { return _geometryTap; }
-    /// Destroys the renderer (and with it every device texture made on it) and the window.
-    void Close();
-    bool IsOpen() const { return _renderer != nullptr; }
 
     /// Handles the window events the device owns: size changes, and the fullscreen toggle on
     /// F11 and on Alt+Enter. Returns true when the event was consumed.
