@@ -227,8 +227,10 @@ picker("FootPicker2", "Foot", 54, G4)
 prefab("prefabs/Level/Thorns.json", "Spikes", (64.0, G5), [ov("BoxCollider2D", {"size": [2.0, 0.35], "offset": [0, 0.175]})])
 picker("Chest", "Body", 66.2, G5, sprite="quibo_chest")   # a Body picker named "Chest" grows the chest
 
-# ---- 5 Ember hollow (x 70-94): stick, campfire, one vine, the pool, a pair of vines, the bridge ----
-POOL_L, POOL_R = 82.5, 83.9   # narrow enough for a torch foot to be stepped over it
+# ---- 5 Ember hollow (x 70-94): the torch, one vine, the pool, the campfire, a pair of vines, the bridge ----
+# The pool lies between the lone vines and the fire: a torch that goes out in it is lit again
+# at the campfire before the set of vines.
+POOL_L, POOL_R = 80.8, 82.2
 PIT_L, PIT_R = 91.2, 94.0
 PIT_FLOOR = G5 - 1.6
 ground("EmberGround", [(70, BED), (70, G5), (POOL_L, G5), (POOL_L + 0.4, G5 - 0.6), (POOL_R - 0.4, G5 - 0.6),
@@ -236,12 +238,14 @@ ground("EmberGround", [(70, BED), (70, G5), (POOL_L, G5), (POOL_L + 0.4, G5 - 0.
 rect("PitWall", PIT_R, PIT_FLOOR - 0.5, PIT_R + 0.4, G5, look='wet', tag='Slippy')
 flag("Flag2", 2, 72.5, G5)
 hint("HintTorch", 2, 75, G5)
-picker("StickPicker", "Stick", 76.5, G5)
-prefab("prefabs/World/Campfire.json", "Campfire", (78.5, G5))
-empty("VineLook0", 80.5, G5 + 2)
-vines("Vines0", 80.5, G5, [], [], "VineLook0")
+# The bag offers no stick (only a torch that goes out becomes one), so the hollow's picker holds a
+# lit torch.
+picker("TorchPicker", "Torch", 76.5, G5)
+empty("VineLook0", 78.5, G5 + 2)
+vines("Vines0", 78.5, G5, [], [], "VineLook0")
 water("Pool", POOL_L + 0.05, POOL_R - 0.05, G5 - 0.02, G5 - 0.6,
       outline=[(POOL_L, G5 - 0.02), (POOL_R, G5 - 0.02), (POOL_R - 0.4, G5 - 0.6), (POOL_L + 0.4, G5 - 0.6)])
+prefab("prefabs/World/Campfire.json", "Campfire", (84.4, G5))
 empty("VineLook1", 87.7, G5 + 2)
 vines("Vines1", 86.7, G5, ["Vines2"], [{"target": "RockGroup", "type": "AnimationEventHelper", "op": "Play"}], "VineLook1")
 vines("Vines2", 88.7, G5, ["Vines1"], [{"target": "RockGroup", "type": "AnimationEventHelper", "op": "Play"}], "VineLook1")
@@ -265,10 +269,17 @@ UP_END = 110.5          # the stone wall's floor ends at the drop to the gallery
 GAL_ROOF_X = 112.5      # the gallery's roof starts lower here
 ground("StoneFloor", [(PIT_R + 0.4, G5), (UP_END, G5), (UP_END, G5 - 0.7), (102, G5 - 0.7), (102, BED), (PIT_R + 0.4, BED)])
 rect("HollowRoof", 70, 0.6, GAL_ROOF_X, CEIL)
+# The drop's far side is wet: glue feet reaching across the drop would climb it instead of letting
+# the creature fall into the gallery.
+rect("DropWall", GAL_ROOF_X - 0.4, G7 + 4.5, GAL_ROOF_X, 0.6, look='wet')
 picker("HammerPicker", "Hammer", 97, G5)
 hint("HintHammer", 4, 98.5, G5)
+# Three tall stones one behind the other, each from the floor to the roof: a hammer foot reaches
+# a stone only low down, so none stands on another out of its reach.
+# They are wet: glue slides off them, so a creature walked up to one stays on its feet below it
+# instead of climbing its face.
 for k in range(3):
-    stone("Stone%d" % k, 105.5, G5 + 1.5 * k)
+    stone("Stone%d" % k, 104.5 + 1.5 * k, G5, sy=2.9)["tag"] = "Slippy"
 
 # ---- 7 Gallery (x 102-152): under the stone wall a stone hides a shell; the gun and its puzzles ----
 GAL_END = 152.0
