@@ -161,6 +161,12 @@ void FitFromBag(PlaygroundSession& s, const std::string& picker, BodyType slot, 
     Trace(s, "fitted");
 }
 
+bool Carries(PlaygroundSession& s, ItemType type) {
+    for (int i = 0; i < 6; ++i)
+        if (s.LegAt(i) && s.LegAt(i)->CurrentItemType() == type) return true;
+    return false;
+}
+
 /// The leg (index) whose slot holds `type`.
 int LegWith(PlaygroundSession& s, ItemType type) {
     for (int i = 0; i < 6; ++i)
@@ -313,14 +319,17 @@ std::vector<Hint> AllHints() {
              Expect(s.Body().x > 42.0f, "the creature got over the bark step (x " + std::to_string(s.Body().x) + ")");
          }},
         // The ember hollow: four legs and the chest; the glue has been used up on the climbs.
-        {"hint_torch", "the torch: fitted lit, held to the vines",
+        {"hint_torch", "the torch: a stick fitted, lit at the campfire, held to the vines",
          At(76.2f, -3.9f, 4, {true, true, false}, {0, 1, 2, 3, 4, 5}, {}),
          [](PlaygroundSession& s) {
              s.Steps(40);
-             FitFromBag(s, "TorchPicker", BodyType::R1, ItemType::Torch);
-             WalkTo(s, 77.3f, 6);
+             FitFromBag(s, "StickPicker", BodyType::R1, ItemType::Stick);
+             WalkTo(s, 77.6f, 6);
+             for (int i = 0; i < 4 && Carries(s, ItemType::Stick); ++i) Reach(s, ItemType::Stick, {78.5f, -3.4f}, 40);
+             Expect(Carries(s, ItemType::Torch), "the stick was lit at the campfire");
+             WalkTo(s, 79.4f, 6);
              VineGroup* vines = Component<VineGroup>(s, "Vines0");
-             for (int i = 0; i < 4 && !vines->IsBurning(); ++i) Reach(s, ItemType::Torch, {78.5f, -2.6f}, 40);
+             for (int i = 0; i < 4 && !vines->IsBurning(); ++i) Reach(s, ItemType::Torch, {80.5f, -2.6f}, 40);
              s.Steps(120);
              Expect(vines->IsBurning(), "the vines caught fire");
          }},
@@ -355,9 +364,9 @@ std::vector<Hint> AllHints() {
          [](PlaygroundSession& s) {
              s.Steps(36);
              FitFromBag(s, "HammerPicker", BodyType::R1, ItemType::Hammer);
-             WalkTo(s, 103.0f, 24);
+             WalkTo(s, 104.0f, 24);
              Stone* stone = Component<Stone>(s, "Stone0");
-             for (int i = 0; i < 5 && !stone->IsBreaking(); ++i) Reach(s, ItemType::Hammer, {104.3f, -3.7f}, 30);
+             for (int i = 0; i < 5 && !stone->IsBreaking(); ++i) Reach(s, ItemType::Hammer, {105.3f, -3.3f}, 30);
              s.Steps(75);
              Expect(stone->IsBreaking() || !stone->GetObject().ActiveInHierarchy(), "the stone broke");
          }},
