@@ -439,14 +439,16 @@ int App::Run(const AppOptions& options) {
             last = now;
             dt = realDt;
         }
+        const bool lastFrame = frame + 1 == options.frames;
+        const bool presents = draws && (!options.headless || lastFrame || !options.framesDir.empty());
+        if (services.willPresent) services.willPresent(presents);
         scene->Frame(static_cast<float>(dt), static_cast<float>(realDt));
         if (services.advanceAudio) services.advanceAudio(dt);
-        if (services.present && draws) {
-            const bool lastFrame = frame + 1 == options.frames;
+        if (services.present && presents) {
             // A window can be closed on any frame, so a windowed run asked for a screenshot
             // keeps every frame; a headless run knows which frame is its last.
             const bool keepCopy = !options.framesDir.empty() || (!options.screenshotFile.empty() && (!options.headless || lastFrame));
-            if (!options.headless || lastFrame || !options.framesDir.empty()) services.present(keepCopy);
+            services.present(keepCopy);
         }
         if (!options.framesDir.empty()) {
             char name[32];

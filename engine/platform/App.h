@@ -36,6 +36,9 @@ struct AppServices {
     /// (a screenshot), so a CPU copy is read back first; reading back every frame would cost
     /// more than drawing it.
     std::function<void(bool keepCopy)> present;
+    /// Told before each frame whether that frame will be presented: a headless run that saves
+    /// only its last frame draws only that one.
+    std::function<void(bool presented)> willPresent;
     /// Handles one SDL event (window resize, fullscreen keys); the shell handles pointer and quit.
     std::function<void(const void* sdlEvent)> handleEvent;
     /// Writes the last frame as PNG.

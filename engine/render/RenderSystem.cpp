@@ -14,6 +14,7 @@ namespace {
 RenderDevice* g_device = nullptr;
 std::unique_ptr<SpriteBatch> g_batch;
 RenderDevice* g_batchDevice = nullptr;
+bool g_drawing = true;
 RenderSystem::Overlay g_overlay;
 std::function<void()> g_overlayRelease;
 }  // namespace
@@ -27,6 +28,8 @@ void RenderSystem::SetDevice(RenderDevice* device) {
     }
 }
 RenderDevice* RenderSystem::Device() { return g_device; }
+
+void RenderSystem::SetDrawing(bool on) { g_drawing = on; }
 void RenderSystem::SetOverlay(Overlay overlay, std::function<void()> release) {
     if (g_overlayRelease) g_overlayRelease();
     g_overlay = std::move(overlay);
@@ -40,7 +43,7 @@ void RenderSystem::Add(Renderer2D& r) {
 void RenderSystem::Remove(Renderer2D& r) { _renderers.erase(std::remove(_renderers.begin(), _renderers.end(), &r), _renderers.end()); }
 
 void RenderSystem::Draw() {
-    if (!g_device || !g_device->IsOpen() || Scene::Active() != &_scene) return;
+    if (!g_drawing || !g_device || !g_device->IsOpen() || Scene::Active() != &_scene) return;
     if (!g_batch) {
         g_batch = std::make_unique<SpriteBatch>(*g_device);
         g_batchDevice = g_device;

@@ -30,6 +30,9 @@ public:
     /// The device every scene draws to (owned by the app shell); null draws nothing.
     static void SetDevice(RenderDevice* device);
     static RenderDevice* Device();
+    /// Off: scenes draw nothing (a frame nobody will see). The device queues what is drawn until
+    /// the next present, so frames drawn and never presented would pile up.
+    static void SetDrawing(bool on);
     /// Drawn after the world each frame (the HUD's canvas, the fade). Its owner keeps what it
     /// draws with; `release` runs whenever the device goes (replaced or detached), so that the
     /// owner drops what it made on it before the device closes.

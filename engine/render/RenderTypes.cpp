@@ -139,6 +139,7 @@ void InstallRenderServices() {
         g_device.EndFrame();
         Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
     };
+    s.willPresent = [](bool presented) { RenderSystem::SetDrawing(presented); };
     s.handleEvent = [](const void* e) {
         const SDL_Event& event = *static_cast<const SDL_Event*>(e);
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) DebugOverlay::Toggle();
@@ -146,6 +147,7 @@ void InstallRenderServices() {
     };
     s.screenshot = [](const std::string& path) { return g_device.SaveScreenshotPNG(path); };
     s.closeDisplay = [] {
+        RenderSystem::SetDrawing(true);
         RenderSystem::SetDevice(nullptr);  // overlays drop what they made on it first
         g_device.Close();
     };
