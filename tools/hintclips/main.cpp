@@ -161,12 +161,6 @@ void FitFromBag(PlaygroundSession& s, const std::string& picker, BodyType slot, 
     Trace(s, "fitted");
 }
 
-bool Carries(PlaygroundSession& s, ItemType type) {
-    for (int i = 0; i < 6; ++i)
-        if (s.LegAt(i) && s.LegAt(i)->CurrentItemType() == type) return true;
-    return false;
-}
-
 /// The leg (index) whose slot holds `type`.
 int LegWith(PlaygroundSession& s, ItemType type) {
     for (int i = 0; i < 6; ++i)
@@ -318,19 +312,18 @@ std::vector<Hint> AllHints() {
              s.Steps(30);
              Expect(s.Body().x > 42.0f, "the creature got over the bark step (x " + std::to_string(s.Body().x) + ")");
          }},
-        // The ember hollow: four legs and the chest; the glue has been used up on the climbs.
-        {"hint_torch", "the torch: a stick fitted, lit at the campfire, held to the vines",
-         At(76.2f, -3.9f, 4, {true, true, false}, {0, 1, 2, 3, 4, 5}, {}),
+        // The ember hollow, as a player comes down the mossy steps: four legs and the chest, glue
+        // on the front feet. The torch is fitted to a hind foot and held to the lone vines.
+        {"hint_torch", "the torch: fitted through the bag, held to the vines until they burn",
+         At(75.8f, -3.9f, 4, {true, true, false}, {0, 1, 2, 3, 4, 5}, {{BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}}),
          [](PlaygroundSession& s) {
              s.Steps(40);
-             FitFromBag(s, "StickPicker", BodyType::R1, ItemType::Stick);
-             WalkTo(s, 77.6f, 6);
-             for (int i = 0; i < 4 && Carries(s, ItemType::Stick); ++i) Reach(s, ItemType::Stick, {78.5f, -3.4f}, 40);
-             Expect(Carries(s, ItemType::Torch), "the stick was lit at the campfire");
-             WalkTo(s, 79.4f, 6);
+             FitFromBag(s, "TorchPicker", BodyType::L2, ItemType::Torch);
+             WalkTo(s, 77.3f, 6);
              VineGroup* vines = Component<VineGroup>(s, "Vines0");
-             for (int i = 0; i < 4 && !vines->IsBurning(); ++i) Reach(s, ItemType::Torch, {80.5f, -2.6f}, 40);
-             s.Steps(120);
+             for (int i = 0; i < 6 && !vines->IsBurning(); ++i) Reach(s, ItemType::Torch, {78.5f, -3.0f}, 40);
+             Trace(s, "held to the vines");
+             s.Steps(100);
              Expect(vines->IsBurning(), "the vines caught fire");
          }},
         // The gallery, as a player comes to the gun: four legs, head and chest, the nook's shell on
@@ -354,19 +347,23 @@ std::vector<Hint> AllHints() {
              s.Steps(75);
              Expect(target->IsDying(), "the target broke");
          }},
-        // The stone wall: the hammer picked up and swung at the stones that block the passage.
-        {"hint_hammer", "the hammer: fitted, its foot swung against the stones to break them",
-         At(96.0f, -3.9f, 4, {true, true, false}, {0, 1, 2, 3, 4, 5, 6}, {},
+        // The stone wall, as a player comes out of the ember hollow: four legs and the chest, glue on
+        // the front feet, the torch on a hind one. The hammer goes on the other hind foot and is
+        // swung low against the first of the tall stones.
+        {"hint_hammer", "the hammer: fitted, its foot swung against the stone to break it",
+         At(96.0f, -3.9f, 4, {true, true, false}, {0, 1, 2, 3, 4, 5, 6},
+            {{BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}, {BodyType::L2, "Torch"}},
             [](Json& d) {
                 d["vineGroupStates"] = {true, true, true};
                 d["isRockGroupDropped"] = true;
             }),
          [](PlaygroundSession& s) {
-             s.Steps(36);
-             FitFromBag(s, "HammerPicker", BodyType::R1, ItemType::Hammer);
-             WalkTo(s, 104.0f, 24);
+             s.Steps(40);
+             FitFromBag(s, "HammerPicker", BodyType::R2, ItemType::Hammer);
+             WalkTo(s, 102.6f, 24);
              Stone* stone = Component<Stone>(s, "Stone0");
-             for (int i = 0; i < 5 && !stone->IsBreaking(); ++i) Reach(s, ItemType::Hammer, {105.3f, -3.3f}, 30);
+             for (int i = 0; i < 6 && !stone->IsBreaking(); ++i) Reach(s, ItemType::Hammer, {104.1f, -3.5f}, 30);
+             Trace(s, "swung");
              s.Steps(75);
              Expect(stone->IsBreaking() || !stone->GetObject().ActiveInHierarchy(), "the stone broke");
          }},

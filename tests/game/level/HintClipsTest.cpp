@@ -52,7 +52,8 @@ TEST(LevelHintClips, EveryBoardsPageHasAClipThatDecodesAndItsScript) {
         EXPECT_LE(std::filesystem::file_size(clip->path), 400u * 1024u) << "too big to ship";
         for (int f = 0; f < 5; ++f) ASSERT_TRUE(decoder.DecodeNext(&error)) << "frame " << f << ": " << error;
 
-        // Its input script and the save defaults it starts from are kept beside it.
+        // Its input script and the save defaults it starts from are kept beside it, and it was
+        // played in this level where its board stands.
         std::filesystem::path setupPath = clip->path;
         setupPath.replace_extension(".setup.json");
         std::filesystem::path inputPath = clip->path;
@@ -62,6 +63,9 @@ TEST(LevelHintClips, EveryBoardsPageHasAClipThatDecodesAndItsScript) {
         ASSERT_TRUE(in) << setupPath;
         const nlohmann::json setup = nlohmann::json::parse(in);
         ASSERT_TRUE(setup.contains("scene") && setup.contains("frames") && setup.contains("defaults"));
+        EXPECT_EQ(setup["scene"], kLevel) << "made in a test room, not in this level";
+        const float boardX = board->GetTransform().Position().x;
+        EXPECT_NEAR(setup["defaults"].value("playerPositionX", -1000.0f), boardX, 4.0f) << "played away from its board";
     }
     // walk, bag and glue, torch, gun, hammer, flying
     EXPECT_EQ(pages, 6);
