@@ -341,7 +341,7 @@ std::vector<Hint> AllHints() {
          [](PlaygroundSession& s) {
              s.Steps(40);
              FitFromBag(s, "GunPicker", BodyType::L2, ItemType::Gun);
-             WalkTo(s, 121.2f, 6);
+             WalkTo(s, 121.8f, 6);
              Target* target = Component<Target>(s, "Target0");
              Shoot(s, {123, -5.2f}, [&] { return target->IsDying(); }, 12);
              s.Steps(75);
