@@ -4,10 +4,13 @@
 extern "C" {
 
 // Leaks are findings. A report that stops the program must fail the test that ran it, and
-// strict string checks catch reads past a missing terminator.
+// strict string checks catch reads past a missing terminator. The runtime's tracking of dynamic
+// thread-local blocks is off: with this C library it records a garbage range for the GL driver's
+// block on the main thread, and the leak check then crashes scanning it ("Tracer caught signal
+// 11") at the exit of runs that drew with it.
 const char* __asan_default_options() {
     return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:"
-           "check_initialization_order=1:strict_init_order=1";
+           "check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0";
 }
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
