@@ -1,6 +1,7 @@
 // Where an installed game finds its data: the share/quibo folder beside its games/ folder,
 // and nothing when it runs from a build tree.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,9 @@ namespace fs = std::filesystem;
 class InstalledRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _root = fs::temp_directory_path() / ("quibo-installed-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        // One folder per process: ctest runs these two tests side by side, and a name from the
+        // test framework's seed (taken from the clock) came out the same for both.
+        _root = fs::temp_directory_path() / ("quibo-installed-" + std::to_string(::getpid()));
         fs::remove_all(_root);
         fs::create_directories(_root / "usr/games");
         std::ofstream(_root / "usr/games/quibo") << "";
