@@ -32,7 +32,6 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PlaygroundSession.h"
 #include "bench/SceneCost.h"
-#include "bench/WalkStride.h"
 
 namespace quibo {
 namespace {
@@ -77,7 +76,7 @@ void BM_PlaygroundWalkingFrame(benchmark::State& state) {
     RegisterGameTypes();
     Walk walk;
     for (auto _ : state) {
-        bench::Stride(walk.s);
+        walk.s.Stride();
         // The whole game frame as a player's machine runs it: the audio clock with it.
         AudioEngine::AdvanceFrame(PlaygroundSession::kStep);
     }

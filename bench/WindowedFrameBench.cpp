@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "bench/SceneCost.h"
-#include "bench/WalkStride.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -146,7 +145,7 @@ void BM_WindowedFrameVsBareDraw(benchmark::State& state) {
         if (b > 0) ratio.push_back(g / b);
         if (bc > 0) ratioCpu.push_back(gc / bc);
     };
-    for (auto _ : state) bench::Stride(s);
+    for (auto _ : state) s.Stride();
     s.beforeFrame = {};
     s.onFrame = {};
     s.Unload();

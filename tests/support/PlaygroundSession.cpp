@@ -18,6 +18,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "game/GameTypes.h"
+#include "game/creature/Antenna.h"
 #include "game/creature/Leg.h"
 #include "game/creature/LegController.h"
 #include "game/creature/Quibo.h"
@@ -187,6 +188,41 @@ bool PlaygroundSession::HeadDown() const {
 
 bool PlaygroundSession::StandsOnItsFeet() const {
     return Lean() < 45 && !HeadDown() && At(Foot(0)).y < Body().y - 0.3f && At(Foot(1)).y < Body().y - 0.3f;
+}
+
+void PlaygroundSession::Stride() {
+    const int rear = At(Foot(0)).x < At(Foot(1)).x ? 0 : 1;
+    const Vec2 foot = At(Foot(rear));
+    const Vec2 front = At(Foot(1 - rear));
+    if (HeadDown())
+        Drag(Foot(1 - rear), front + Vec2{0.2f, 1.2f}, front + Vec2{0.4f, 0.6f}, 10, 10);
+    else
+        Drag(Foot(rear), foot + Vec2{0.3f, 0.5f}, Vec2{front.x + 0.3f, front.y}, 10, 40);
+    Steps(8);
+}
+
+bool PlaygroundSession::FlyThrough(const std::vector<Vec2>& waypoints) {
+    std::vector<Antenna*> antennae;
+    _quibo->GetObject().GetComponentsInChildren(antennae);
+    Antenna* antenna = nullptr;
+    for (Antenna* a : antennae)
+        if (a->GetObject().ActiveInHierarchy()) antenna = a;
+    if (!antenna || !antenna->ControlCollider()) return false;
+    Collider2D* grab = antenna->ControlCollider();
+    const Vec2 bulb = grab->GetTransform().TransformPoint(grab->offset);
+    Frame([&] { Down(bulb); });
+    Frame([&] { To(bulb + Vec2{0, 0.05f}); });
+    std::size_t next = 0;
+    for (int f = 0; f < 250 && next < waypoints.size(); ++f) {
+        const Vec2 lead = waypoints[next] + Vec2{0, 0.8f} - Body();
+        const float length = lead.Length();
+        const Vec2 finger = antenna->GetTransform().Position().XY() + (length > 2 ? lead * (2 / length) : lead);
+        Frame([&] { To(finger); });
+        if ((Body() - waypoints[next]).Length() < 0.5f) ++next;
+    }
+    Frame([&] { Up(Body()); });
+    Steps(60);
+    return true;
 }
 
 }  // namespace quibo

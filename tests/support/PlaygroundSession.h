@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -108,6 +109,13 @@ public:
     /// the ground below its feet, legs 0 and 1 straight from their hips at `angle0` and `angle1`
     /// degrees from hanging down (counter-clockwise), everything at rest.
     void SitDown(float angle0, float angle1);
+    /// One stride to the right: the rear foot lifted past the front one (or, when the creature
+    /// sits, picked up by its front foot), then a rest.
+    void Stride();
+    /// One flight by the active antenna through `waypoints`: pressed on its grab area, then led a
+    /// little ahead of it toward each point in turn (the body aimed 0.8 below the finger), let go
+    /// at the end. False, doing nothing, when the creature has no antenna to fly with.
+    bool FlyThrough(const std::vector<Vec2>& waypoints);
     /// Screen pixels of a world point under the scene's main camera.
     Vec2 Screen(Vec2 world) const;
 

@@ -28,7 +28,6 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/creature/Leg.h"
-#include "game/creature/Antenna.h"
 #include "game/creature/Quibo.h"
 #include "game/hud/Bag.h"
 #include "game/items/Bullet.h"
@@ -36,7 +35,6 @@
 #include "game/world/Stone.h"
 #include "game/world/Target.h"
 #include "game/world/VineGroup.h"
-#include "engine/physics/Collider2D.h"
 #include "tests/support/PlaygroundSession.h"
 
 using namespace quibo;
@@ -228,29 +226,8 @@ void Shoot(PlaygroundSession& s, Vec2 at, const std::function<bool()>& done, int
     }
 }
 
-/// One flight by the antenna through `waypoints`: pressed on its grab area, then led a little
-/// ahead of it toward each point in turn (the body aimed 0.8 below the finger), let go at the end.
 void Fly(PlaygroundSession& s, const std::vector<Vec2>& waypoints) {
-    std::vector<Antenna*> antennae;
-    s.GetQuibo()->GetObject().GetComponentsInChildren(antennae);
-    Antenna* antenna = nullptr;
-    for (Antenna* a : antennae)
-        if (a->GetObject().ActiveInHierarchy()) antenna = a;
-    if (!antenna || !antenna->ControlCollider()) Fail("the creature has no antenna to fly with");
-    Collider2D* grab = antenna->ControlCollider();
-    const Vec2 bulb = grab->GetTransform().TransformPoint(grab->offset);
-    s.Frame([&] { s.Down(bulb); });
-    s.Frame([&] { s.To(bulb + Vec2{0, 0.05f}); });
-    std::size_t next = 0;
-    for (int f = 0; f < 250 && next < waypoints.size(); ++f) {
-        const Vec2 lead = waypoints[next] + Vec2{0, 0.8f} - s.Body();
-        const float length = lead.Length();
-        const Vec2 finger = antenna->GetTransform().Position().XY() + (length > 2 ? lead * (2 / length) : lead);
-        s.Frame([&] { s.To(finger); });
-        if ((s.Body() - waypoints[next]).Length() < 0.5f) ++next;
-    }
-    s.Frame([&] { s.Up(s.Body()); });
-    s.Steps(60);
+    if (!s.FlyThrough(waypoints)) Fail("the creature has no antenna to fly with");
 }
 
 

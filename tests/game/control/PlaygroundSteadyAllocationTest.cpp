@@ -34,14 +34,7 @@ TEST(PlaygroundSteadyAllocation, WalkingByTheFeetAllocatesNothingPerFrame) {
     const float startX = s.Body().x;
     for (int stride = 0; stride < 8; ++stride) {
         const long atStride = total;
-        const int rear = PlaygroundSession::At(s.Foot(0)).x < PlaygroundSession::At(s.Foot(1)).x ? 0 : 1;
-        const Vec2 foot = PlaygroundSession::At(s.Foot(rear));
-        const Vec2 front = PlaygroundSession::At(s.Foot(1 - rear));
-        if (s.HeadDown())
-            s.Drag(s.Foot(1 - rear), front + Vec2{0.2f, 1.2f}, front + Vec2{0.4f, 0.6f}, 10, 10);
-        else
-            s.Drag(s.Foot(rear), foot + Vec2{0.3f, 0.5f}, Vec2{front.x + 0.3f, front.y}, 10, 40);
-        s.Steps(8);
+        s.Stride();
         perStride.push_back(total - atStride);
     }
     s.beforeFrame = {};

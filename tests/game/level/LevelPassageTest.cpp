@@ -11,8 +11,6 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/Collider2D.h"
-#include "game/creature/Antenna.h"
 #include "game/creature/Quibo.h"
 #include "game/vocabulary/BodyType.h"
 #include "tests/support/PlaygroundSession.h"
@@ -87,31 +85,7 @@ struct LevelPassage : ::testing::Test {
             s.Steps(25);
         }
     }
-    /// One flight by the antenna through `waypoints`: pressed on its grab area, then led a little
-    /// ahead of it toward each point in turn (the body aimed 0.8 below the finger), let go at the end.
-    void Fly(const std::vector<Vec2>& waypoints) {
-        std::vector<Antenna*> antennae;
-        s.GetQuibo()->GetObject().GetComponentsInChildren(antennae);
-        Antenna* antenna = nullptr;
-        for (Antenna* a : antennae)
-            if (a->GetObject().ActiveInHierarchy()) antenna = a;
-        ASSERT_NE(antenna, nullptr);
-        Collider2D* grab = antenna->ControlCollider();
-        ASSERT_NE(grab, nullptr);
-        const Vec2 bulb = grab->GetTransform().TransformPoint(grab->offset);
-        s.Frame([&] { s.Down(bulb); });
-        s.Frame([&] { s.To(bulb + Vec2{0, 0.05f}); });
-        std::size_t next = 0;
-        for (int f = 0; f < 250 && next < waypoints.size(); ++f) {
-            const Vec2 lead = waypoints[next] + Vec2{0, 0.8f} - s.Body();
-            const float length = lead.Length();
-            const Vec2 finger = antenna->GetTransform().Position().XY() + (length > 2 ? lead * (2 / length) : lead);
-            s.Frame([&] { s.To(finger); });
-            if ((s.Body() - waypoints[next]).Length() < 0.5f) ++next;
-        }
-        s.Frame([&] { s.Up(s.Body()); });
-        s.Steps(60);
-    }
+    void Fly(const std::vector<Vec2>& waypoints) { ASSERT_TRUE(s.FlyThrough(waypoints)) << "the creature has no antenna to fly with"; }
 };
 
 TEST_F(LevelPassage, TheRootTunnelIsClimbedOutWithBothFeetGlued) {
