@@ -37,6 +37,17 @@ ItemGrid* Bag::Grid(BodyType bodyType) const {
 }
 
 void Bag::Start() {
+    EnsureStarted();
+    // Opened before this start step, the grids were filled before the creature had built its
+    // slots (it starts before the bag): fill them again now, or closing would strip its items.
+    if (_isBagOpened) UpdateItemState();
+}
+
+// Runs once, at the bag's start step or earlier when it is opened before it: a later start
+// would mark an open bag closed and record the return look as the button's own.
+void Bag::EnsureStarted() {
+    if (_started) return;
+    _started = true;
     // The drag follows one finger; a second touch would otherwise start a second drag.
     Pointer::multiTouchEnabled = false;
 
@@ -119,6 +130,7 @@ void Bag::SetItemType(ItemGrid& grid, ItemType itemType) {
 void Bag::SetArrowShown(bool shown) { ShowObject(arrow.Get(), shown); }
 
 void Bag::OpenBagUI() {
+    EnsureStarted();
     if (_isBagOpened) {
         CloseBag();
         return;
@@ -156,6 +168,7 @@ void Bag::OpenBagItem(ItemType itemType) {
 }
 
 void Bag::OpenBag() {
+    EnsureStarted();
     if (hints && hints->IsHintsOpen()) hints->CloseHints();
     if (map && map->IsMapOpen()) map->CloseMap();
     SetToReturnSprite(bagRect.Get());
@@ -166,6 +179,10 @@ void Bag::OpenBag() {
 }
 
 void Bag::CloseBag() {
+    // A closed bag has nothing to close: handing its grids to the creature again could undo
+    // what the creature carries (the grids are empty before the bag's start step), and control
+    // taken by another sequence must stay off.
+    if (!_isBagOpened) return;
     // A drag cut short by closing puts its item back where it came from, so nothing is lost.
     if (_draggingItem != ItemType::None) {
         if (ItemGrid* source = _dragSource.Get()) SetItemType(*source, _draggingItem);

@@ -72,6 +72,7 @@ public:
     static void Reflect(TypeBuilder<Bag>& t);
 
 private:
+    void EnsureStarted();
     void OpenBagItem(ItemType itemType);
     void OpenBag();
     void SetItemType(ItemGrid& grid, ItemType itemType);
@@ -86,6 +87,7 @@ private:
     void OnGridExit(ItemGrid& grid);
 
     std::vector<Ref<ItemGrid>> _grids;
+    bool _started = false;
     bool _isBagOpened = false;
     ItemType _draggingItem = ItemType::None;
     Ref<ItemGrid> _dragSource;

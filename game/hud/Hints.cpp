@@ -29,7 +29,13 @@ void ShowGraphic(const Ref<G>& g, bool shown) {
 }
 }  // namespace
 
-void Hints::Start() {
+void Hints::Start() { EnsureStarted(); }
+
+// Runs once, at the panel's start step or earlier when it is opened before it: a later start
+// would forget the page just unlocked and record the return look as the button's own.
+void Hints::EnsureStarted() {
+    if (_started) return;
+    _started = true;
     if (hintRect) _originHintRectPosition = hintRect->anchoredPosition;
     _currentPage = 0;
     _unlockedHints.clear();
@@ -116,6 +122,7 @@ void Hints::OpenHintsUI() {
 }
 
 void Hints::OpenHints() {
+    EnsureStarted();
     if (bag && bag->IsBagOpened()) bag->CloseBag();
     if (map && map->IsMapOpen()) map->CloseMap();
     SetToReturnSprite(hintRect.Get());
@@ -136,6 +143,8 @@ void Hints::OpenHints() {
 }
 
 void Hints::CloseHints() {
+    // A closed panel has nothing to close, and must not hand back control another sequence took.
+    if (!_isHintsOpen) return;
     _isHintsOpen = false;
     RecoverSprite(hintRect.Get());
     if (PlayerInput* input = PlayerInput::GetPlayerInput()) input->isActive = true;

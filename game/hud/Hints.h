@@ -62,6 +62,7 @@ public:
     static void Reflect(TypeBuilder<Hints>& t);
 
 private:
+    void EnsureStarted();
     void Unlock(const HintBoard& board);
     void UpdateButtons();
     void UpdatePage(int position);
@@ -70,6 +71,7 @@ private:
     void StopVideo();
     HintBoard* CurrentBoard() const;
 
+    bool _started = false;
     bool _isHintsOpen = false;
     Vec2 _originHintRectPosition;
     int _currentPage = 0;

@@ -52,8 +52,17 @@ void ShowObject(Object* o, bool shown) {
 }  // namespace
 
 void Map::Start() {
-    if (mapRect) _originMapRectPosition = mapRect->anchoredPosition;
+    EnsureStarted();
     StartRoutine(Blink());
+}
+
+// Runs once, at the map's start step or earlier when a script or a first-frame press opens the
+// map before it: the buffers must exist before the first pixel is written, and the button's
+// normal look must be recorded before the open puts on the return look.
+void Map::EnsureStarted() {
+    if (_started) return;
+    _started = true;
+    if (mapRect) _originMapRectPosition = mapRect->anchoredPosition;
 
     if (SaveManager* save = SaveManager::GetSaveManager()) {
         const SaveData& data = save->GetSaveData();
@@ -233,6 +242,7 @@ void Map::OpenMapUI() {
 }
 
 void Map::OpenMap() {
+    EnsureStarted();
     if (bag && bag->IsBagOpened()) bag->CloseBag();
     if (hints && hints->IsHintsOpen()) hints->CloseHints();
     _isPen = true;
@@ -244,6 +254,8 @@ void Map::OpenMap() {
 }
 
 void Map::CloseMap() {
+    // A closed map has nothing to close, and must not hand back control another sequence took.
+    if (!_isMapOpen) return;
     _isMapOpen = false;
     // The press that closes the map must not begin a line the next time it opens.
     _isDrawing = false;

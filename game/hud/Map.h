@@ -105,6 +105,7 @@ public:
     static void Reflect(TypeBuilder<Map>& t);
 
 private:
+    void EnsureStarted();
     Routine Blink();
     void UpdatePosition();
     void UpdateCompleteTexture(const Mask& mask, std::vector<std::uint8_t>& buffer, Texture* texture);
@@ -118,6 +119,7 @@ private:
     void SetPixel(Mask& mask, std::vector<std::uint8_t>& buffer, int x, int y, bool value, SaveAction saveAction);
     void Upload(const std::vector<std::uint8_t>& buffer, Texture* texture);
 
+    bool _started = false;
     bool _isPen = true;
     bool _isMapOpen = false;
     Mask _mask{MapSize};

@@ -39,6 +39,8 @@ struct HudWorld : ::testing::Test {
     Hints* hints = nullptr;
     SaveManager* save = nullptr;
     PlayerInput* input = nullptr;
+    /// Load runs the scene's first frame (all start steps) unless this is cleared.
+    bool firstFrameOnLoad = true;
 
     void SetUp() override {
         RegisterGameTypes();
@@ -86,7 +88,7 @@ struct HudWorld : ::testing::Test {
         save = scene->FindObjectOfType<SaveManager>();
         input = scene->FindObjectOfType<PlayerInput>();
         ASSERT_TRUE(quibo && bag && map && hints && save && input);
-        Steps(1);
+        if (firstFrameOnLoad) Steps(1);
     }
 
     void Frame(const std::function<void()>& events = {}) {
