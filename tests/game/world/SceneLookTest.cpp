@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/presentation/CameraFollow.h"
 #include "tests/support/HeadlessView.h"
 #include "tests/support/PlaygroundSession.h"
@@ -92,6 +93,52 @@ TEST_P(PlaygroundLook, GroundHasAnEdgeUnlikeItsFillAndTheSlipperyWallLooksWet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Playground, PlaygroundLook, ::testing::Values("scenes/Playground.json"));
+
+// The good ending's coins burst from the chest and fall: in the air they show, and once they
+// fall past the plateau's top they go behind its soil, never over it.
+struct OfferingLook : SceneLook {};
+
+TEST_P(OfferingLook, TheCoinsFlyInTheAirAndFallBehindTheSoil) {
+    Object* place = Scene::Active()->Find("OfferingPlace");
+    ASSERT_NE(place, nullptr);
+    auto* coins = Scene::Active()->Find("OfferingPlace/Chest/Coins")->GetComponent<ParticleSystem>();
+    ASSERT_NE(coins, nullptr);
+    const Vec2 chest = Scene::Active()->Find("OfferingPlace/Chest")->GetTransform().Position().XY();
+    const float top = place->GetTransform().Position().y;  // the plateau's surface
+    session.Steps(60);  // the level's fade-in
+    camera->orthographicSize = 3;
+    LookAt(chest + Vec2{0, 1});
+    ASSERT_NEAR(camera->GetTransform().Position().x, chest.x, 1e-3f);
+    // Probe points a coin may cross: the air above the chest, and the soil under the grass.
+    std::vector<Vec2> air, soil;
+    for (float dx = -2.5f; dx <= 2.5f; dx += 0.1f) {
+        for (float y = top + 1.2f; y <= top + 3.5f; y += 0.1f) air.push_back({chest.x + dx, y});
+        for (float y = top - 2.5f; y <= top - 0.5f; y += 0.1f) soil.push_back({chest.x + dx, y});
+    }
+    auto look = [&](const std::vector<Vec2>& at) {
+        std::vector<Color32> out;
+        for (Vec2 p : at) out.push_back(view->AtWorld(p));
+        return out;
+    };
+    const std::vector<Color32> airBefore = look(air), soilBefore = look(soil);
+    auto changed = [](const std::vector<Color32>& a, const std::vector<Color32>& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) n += a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b;
+        return n;
+    };
+    coins->Play();
+    int inAir = 0, overSoil = 0;
+    for (int frame = 0; frame < 110; ++frame) {  // the whole burst, to the last coin's end
+        session.Frame();
+        if (frame % 5) continue;
+        inAir = std::max(inAir, changed(airBefore, look(air)));
+        overSoil = std::max(overSoil, changed(soilBefore, look(soil)));
+    }
+    EXPECT_GT(inAir, 0) << "the coins show above the ground";
+    EXPECT_EQ(overSoil, 0) << "no coin is drawn over the soil";
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, OfferingLook, ::testing::Values("scenes/SampleScene.json"));
 
 }  // namespace
 }  // namespace quibo
