@@ -443,6 +443,8 @@ void Walker::Step(const Json& step, const Json& routes) {
             Fly(via, Point(step.at("to")), timeout);
         } else if (what == "fit") {
             Fit(step.at("slot").get<std::string>(), step.value("x", Json()), step.value("touch", Json()));
+        } else if (what == "fetch") {
+            Fetch(step.at("picker").get<std::string>(), step.value("until", Json()), timeout);
         } else if (what == "bag") {
             Rearrange(step.at("moves"));
         } else if (what == "aim") {
@@ -511,6 +513,9 @@ void Walker::StandUp(float direction) {
     auto along = [&](Leg* leg) { return At(*leg->legPoint).x * direction; };
     std::sort(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return along(a) > along(b); });
     const unsigned gesture = _standTries++ % 4;
+    if (_o.verbose)
+        std::printf("walk: frame %ld: standing up (gesture %u), body %.2f %.2f lean %.0f\n", _frame, gesture, Body().x, Body().y,
+                    Creature().GetTransform().Rotation());
     Leg& leg = *legs[gesture % legs.size()];
     const Vec2 f = At(*leg.legPoint);
     if (gesture < 2)
@@ -616,6 +621,7 @@ void Walker::Climb(float wallX, float top, int timeout) {
     // each a little further in, until the body is up.
     const long until = _frame + timeout;
     const float side = wallX > Body().x ? 1.0f : -1.0f;
+    int stalls = 0;
     while (Body().y < top + 0.6f) {
         if (_frame > until) throw WalkFailure("climbed only to y " + std::to_string(Body().y));
         // On its head at the foot of the wall (its glued feet on the wall), it is rolled back
@@ -630,7 +636,22 @@ void Walker::Climb(float wallX, float top, int timeout) {
         auto height = [](Leg* leg) { return At(*leg->legPoint).y; };
         Leg* low = *std::min_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return height(a) < height(b); });
         Leg* high = *std::max_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return height(a) < height(b); });
-        if (height(high) > top - 0.8f) {
+        if (_o.verbose)
+            std::printf("walk: frame %ld: climb, body %.2f %.2f lean %.0f, low foot %.2f %.2f, high foot %.2f %.2f\n", _frame, Body().x,
+                        Body().y, Creature().GetTransform().Rotation(), At(*low->legPoint).x, height(low), At(*high->legPoint).x, height(high));
+        // Over the lip but lying on it (rolled off its feet at the edge): more feet over the lip
+        // pull it back down the face; it is stood up and walked on instead.
+        if (height(high) > top - 0.8f && (Body().x - wallX) * side > 0.2f && Body().y > top - 0.4f) {
+            if (Fallen()) StandUp(side);
+            else Stride(side);
+            continue;
+        }
+        // A foot led up the face that did not move (glued fast under the lip's overhang) gets
+        // nowhere by the same pull again: the other foot goes next, and after that the feet reach
+        // over the lip from where they are.
+        if (stalls % 2 == 1) std::swap(low, high);
+        if (height(high) > top - 0.8f || (stalls >= 2 && height(high) > top - 1.6f)) {
+            stalls = 0;
             for (int k = 0; k < 6 && Body().y < top + 0.6f; ++k) {
                 Leg& leg = *legs[k % legs.size()];
                 const Vec2 at = At(*leg.legPoint);
@@ -645,6 +666,7 @@ void Walker::Climb(float wallX, float top, int timeout) {
         const Vec2 target{wallX - 0.05f * side, std::min(height(high) + 1.2f, top + 0.1f)};
         Drag(*low->legPoint, Vec2{wallX - 0.5f * side, (foot.y + target.y) / 2}, target, 12, 40);
         Steps(25);
+        stalls = (At(*low->legPoint) - foot).Length() < 0.1f ? stalls + 1 : 0;
     }
 }
 
@@ -726,6 +748,34 @@ void Walker::Hop(float x) {
     Steps(10);
     Until([&] { return !Creature().IsFlying() && Creature().ContactCount() > 0; }, kStepTimeout, "landing after the hop");
     Steps(20);
+}
+
+void Walker::Fetch(const std::string& path, const Json& until, int timeout) {
+    // A picker taken by touch that did not come to the creature (the lost foot the break's leg
+    // carries off, lying where the leg came down rather than under the creature): a person waits
+    // for it to lie still, walks over it, and where it is still not taken steps off it and comes
+    // at it again from the other side.
+    const Json taken = until.is_null() ? Json{{"object", path}, {"active", false}} : until;
+    const long end = _frame + timeout;
+    for (int tries = 0; !Holds(taken); ++tries) {
+        if (_frame > end) throw WalkFailure(Describe(taken) + " not reached fetching " + path + " (the creature at x " + std::to_string(Body().x) + ")");
+        Object* picker = _scene->Find(path);
+        const Collider2D* collider = picker ? picker->GetComponent<Collider2D>() : nullptr;
+        // Still carried (no collider yet), or being taken: it is looked at, not walked to.
+        if (!ControlOn() || !picker || !picker->ActiveInHierarchy() || (collider && !collider->Enabled())) {
+            if (!CloseStrayPanel()) Frame();
+            --tries;
+            continue;
+        }
+        const float x = At(*picker).x;
+        if (_o.verbose) std::printf("walk: frame %ld: fetching %s at %.2f %.2f, body %.2f %.2f\n", _frame, path.c_str(), x, At(*picker).y, Body().x, Body().y);
+        if (tries > 0) {
+            // Stood over it without taking it: back off the way it came (there is room there), and on again.
+            WalkTo(x + (Body().x < x ? -1.2f : 1.2f), 0.4f, taken, static_cast<int>(std::max(1L, end - _frame)));
+        }
+        WalkTo(x, 0.2f, taken, static_cast<int>(std::max(1L, end - _frame)));
+        for (int i = 0; i < 40 && !Holds(taken); ++i) Frame();
+    }
 }
 
 void Walker::Fit(const std::string& slot, const Json& x, const Json& touch) {

@@ -103,6 +103,7 @@ private:
     void Fly(const std::vector<Vec2>& via, Vec2 to, int timeout);
     void Fit(const std::string& slot, const nlohmann::json& x, const nlohmann::json& touch);
     void Hop(float x);
+    void Fetch(const std::string& picker, const nlohmann::json& until, int timeout);
     std::string SlotOf(const std::string& name) const;
     void Rearrange(const nlohmann::json& moves);
     void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout, bool watch, const nlohmann::json& from);
