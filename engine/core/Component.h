@@ -3,6 +3,7 @@
 // Order per frame: physics steps (FixedUpdate, then the step, then contact hooks), Update,
 // routines, LateUpdate, draw, deferred destruction. Start runs once before the first
 // FixedUpdate/Update, in the type's execution order.
+#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,19 @@ struct GameTime;
 struct ComponentType;
 class Collider2D;
 struct Collision2D;
+
+/// The contact hooks, one bit each: which of them a component type overrides. The physics
+/// world looks at these before it builds a hook's arguments or walks an object's components,
+/// so that the many resting contacts nobody listens to cost next to nothing.
+enum ContactHook : uint8_t {
+    kHookTriggerEnter = 1,
+    kHookTriggerStay = 2,
+    kHookTriggerExit = 4,
+    kHookCollisionEnter = 8,
+    kHookCollisionStay = 16,
+    kHookCollisionExit = 32,
+    kAllContactHooks = 63,
+};
 
 class Component : public Lifetime {
 public:
@@ -37,6 +51,8 @@ public:
     /// The reflected type (name, fields, operations) this component was registered as; null if unregistered.
     const ComponentType* Type() const { return _type; }
     const std::string& TypeName() const;
+    /// The contact hooks (ContactHook bits) this component's type overrides.
+    uint8_t ContactHooks() const { return _contactHooks; }
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInParent(bool includeInactive = false) const;
@@ -72,6 +88,7 @@ private:
     friend class Scene;
     Object* _object = nullptr;
     const ComponentType* _type = nullptr;
+    uint8_t _contactHooks = kAllContactHooks;  // from the registered type; all when unknown
     uint64_t _sequence = 0;  // creation order, ties in execution order
     int _executionOrder = 0;
     bool _enabled = true;
@@ -87,6 +104,25 @@ private:
 #include "engine/core/Object.h"
 
 namespace quibo {
+
+/// The contact hooks T overrides. A hook counts as overridden unless taking its address
+/// through T names Component's own (empty) one: declared in T or in a class between, hidden
+/// where this cannot look, or overloaded, it is heard.
+template <class T>
+constexpr uint8_t ContactHooksOf() {
+    uint8_t hooks = 0;
+    if constexpr (!requires { { &T::OnTriggerEnter2D } -> std::same_as<void (Component::*)(Collider2D&)>; }) hooks |= kHookTriggerEnter;
+    if constexpr (!requires { { &T::OnTriggerStay2D } -> std::same_as<void (Component::*)(Collider2D&)>; }) hooks |= kHookTriggerStay;
+    if constexpr (!requires { { &T::OnTriggerExit2D } -> std::same_as<void (Component::*)(Collider2D&)>; }) hooks |= kHookTriggerExit;
+    if constexpr (!requires { { &T::OnCollisionEnter2D } -> std::same_as<void (Component::*)(const Collision2D&)>; })
+        hooks |= kHookCollisionEnter;
+    if constexpr (!requires { { &T::OnCollisionStay2D } -> std::same_as<void (Component::*)(const Collision2D&)>; })
+        hooks |= kHookCollisionStay;
+    if constexpr (!requires { { &T::OnCollisionExit2D } -> std::same_as<void (Component::*)(const Collision2D&)>; })
+        hooks |= kHookCollisionExit;
+    return hooks;
+}
+
 template <class T> T* Component::GetComponent() const { return _object->GetComponent<T>(); }
 template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
     return _object->GetComponentInParent<T>(includeInactive);

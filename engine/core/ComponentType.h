@@ -48,6 +48,8 @@ struct ComponentType {
     std::vector<std::function<void(const Component&, const Scene&, LoadContext&)>> checks;
     /// Made only by the game's code (a slot the creature adds to itself): scene data may not name it.
     bool madeByCodeOnly = false;
+    /// The contact hooks (ContactHook bits) the type overrides; all of them unless registered.
+    uint8_t contactHooks = 63;
 
     const FieldInfo* FindField(std::string_view n) const {
         for (const auto& f : fields)

@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include <atomic>
+#include <typeindex>
 
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
@@ -21,6 +22,8 @@ Component* Object::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_object = this;
     if (!c->_type) c->_type = TypeRegistry::Find(typeid(*c));
+    c->_contactHooks = c->_type && c->_type->type == std::type_index(typeid(*c)) ? c->_type->contactHooks : static_cast<uint8_t>(kAllContactHooks);
+    _contactHooks |= c->_contactHooks;
     _components.push_back(std::move(component));
     _scene->NoteHierarchyChanged();
     if (_adopted) {

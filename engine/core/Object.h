@@ -50,6 +50,9 @@ public:
     template <class T, class... Args> T* AddComponent(Args&&... args);
     Component* AddComponent(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    /// Whether a component here may hear the contact hook(s) `hooks` (ContactHook bits):
+    /// false only when none of them overrides it.
+    bool MayHearContact(uint8_t hooks) const { return (_contactHooks & hooks) != 0; }
 
     template <class T> T* GetComponent() const;
     template <class T> void GetComponents(std::vector<T*>& out) const;
@@ -75,6 +78,7 @@ private:
     bool _activeInHierarchy = false;  // becomes true when the scene adopts the object
     bool _adopted = false;
     bool _destroyPending = false;
+    uint8_t _contactHooks = 0;  // the union of the components' contact hooks
     uint64_t _id;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;

@@ -309,6 +309,8 @@ void Scene::DestroyComponentNow(Component& c) {
     ForgetComponents([&c](const Component* x) { return x == &c; });
     auto& list = o._components;
     list.erase(std::remove_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; }), list.end());
+    o._contactHooks = 0;
+    for (const auto& rest : list) o._contactHooks |= rest->_contactHooks;
 }
 
 void Scene::DestroyNow(Object& object) {

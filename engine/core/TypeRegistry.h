@@ -16,6 +16,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/ComponentType.h"
 #include "engine/core/FieldCodec.h"
 
@@ -138,6 +139,7 @@ public:
         auto type = std::make_unique<ComponentType>();
         type->name = name;
         type->type = std::type_index(typeid(T));
+        type->contactHooks = ContactHooksOf<T>();
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             type->create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {

@@ -150,7 +150,7 @@ private:
     static bool SideHears(Pair& pair, int side, int kind);
     void DeliverTrigger(Pair& pair, int kind);
     void DeliverCollision(Pair& pair, int kind);
-    template <class Call> void DeliverToSide(Pair& pair, Collider2D& self, int kind, Call&& call);
+    template <class Call> void DeliverToSide(Pair& pair, Collider2D& self, int kind, uint8_t hook, Call&& call);
     void EndPairsOf(Collider2D& collider);
     void KillPair(Pair& pair);
     void BuildCollider(Collider2D& collider);

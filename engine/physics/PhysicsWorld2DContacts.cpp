@@ -171,20 +171,31 @@ void PhysicsWorld2D::Dispatch() {
     }
 }
 
+/// Whether a component on `self`'s object or its body's object overrides `hook`. A side
+/// nobody on it listens to is passed over without building the hook's arguments (the
+/// skipped hooks are the empty ones of Component, so nothing else changes).
+static bool SideListens(const Collider2D& self, const Object* bodyObject, uint8_t hook) {
+    return self.GetObject().MayHearContact(hook) || (bodyObject && bodyObject->MayHearContact(hook));
+}
+
+static const Object* BodyObjectOf(const Rigidbody2D* body) { return body ? &body->GetObject() : nullptr; }
+
 template <class Call>
-void PhysicsWorld2D::DeliverToSide(Pair& p, Collider2D& self, int kind, Call&& call) {
+void PhysicsWorld2D::DeliverToSide(Pair& p, Collider2D& self, int kind, uint8_t hook, Call&& call) {
     Object* own = &self.GetObject();
     Object* bodyObject = self._body ? &self._body->GetObject() : nullptr;
-    for (Object* o : {own, bodyObject != own ? bodyObject : nullptr}) {
+    Object* const objects[2] = {own, bodyObject != own ? bodyObject : nullptr};
+    for (Object* o : objects) {
         if (!o) continue;
         if (kind != kExit && p.dead) return;
+        if (!o->MayHearContact(hook)) continue;
         if (!Deliverable(*o) || (kind == kExit && RootPending(*o))) continue;
         const auto& comps = o->Components();
         // Index loop: a hook may add components to this object. A hook that deactivates the
         // object stops the rest of its components from hearing about it.
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
-            if (c->Enabled() && o->ActiveInHierarchy()) call(*c);
+            if ((c->ContactHooks() & hook) && c->Enabled() && o->ActiveInHierarchy()) call(*c);
         }
     }
 }
@@ -203,28 +214,36 @@ bool PhysicsWorld2D::SideHears(Pair& p, int side, int kind) {
 }
 
 void PhysicsWorld2D::DeliverTrigger(Pair& p, int kind) {
+    const uint8_t hook = kind == kEnter ? kHookTriggerEnter : kind == kStay ? kHookTriggerStay : kHookTriggerExit;
     for (int s = 0; s < 2; ++s) {
         if (!SideHears(p, s, kind)) continue;
         Collider2D& self = s == 0 ? *p.a : *p.b;
         Collider2D& other = s == 0 ? *p.b : *p.a;
-        if (kind == kEnter) DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerEnter2D(other); });
-        else if (kind == kStay) DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerStay2D(other); });
-        else DeliverToSide(p, self, kind, [&](Component& c) { c.OnTriggerExit2D(other); });
+        if (!SideListens(self, BodyObjectOf(self._body), hook)) continue;
+        if (kind == kEnter) DeliverToSide(p, self, kind, hook, [&](Component& c) { c.OnTriggerEnter2D(other); });
+        else if (kind == kStay) DeliverToSide(p, self, kind, hook, [&](Component& c) { c.OnTriggerStay2D(other); });
+        else DeliverToSide(p, self, kind, hook, [&](Component& c) { c.OnTriggerExit2D(other); });
         if (kind != kExit && p.dead) return;
     }
 }
 
 void PhysicsWorld2D::DeliverCollision(Pair& p, int kind) {
+    const uint8_t hook = kind == kEnter ? kHookCollisionEnter : kind == kStay ? kHookCollisionStay : kHookCollisionExit;
+    // The bodies' velocities are read once, before the pair's first hook runs (and only if
+    // one will).
     Vec2 relative = p.enterVelocity;  // b's body minus a's
-    if (kind != kEnter) {
-        Vec2 va = p.a->_body && p.a->_body->_b2 ? FromB2(p.a->_body->_b2->GetLinearVelocity()) : Vec2{};
-        Vec2 vb = p.b->_body && p.b->_body->_b2 ? FromB2(p.b->_body->_b2->GetLinearVelocity()) : Vec2{};
-        relative = vb - va;
-    }
+    bool relativeKnown = kind == kEnter;
     for (int s = 0; s < 2; ++s) {
         if (!SideHears(p, s, kind)) continue;
         Collider2D& self = s == 0 ? *p.a : *p.b;
         Collider2D& other = s == 0 ? *p.b : *p.a;
+        if (!SideListens(self, BodyObjectOf(self._body), hook)) continue;
+        if (!relativeKnown) {
+            Vec2 va = p.a->_body && p.a->_body->_b2 ? FromB2(p.a->_body->_b2->GetLinearVelocity()) : Vec2{};
+            Vec2 vb = p.b->_body && p.b->_body->_b2 ? FromB2(p.b->_body->_b2->GetLinearVelocity()) : Vec2{};
+            relative = vb - va;
+            relativeKnown = true;
+        }
         Collision2D collision;
         collision.collider = &other;
         collision.otherCollider = &self;
@@ -232,9 +251,9 @@ void PhysicsWorld2D::DeliverCollision(Pair& p, int kind) {
         collision.otherRigidbody = self._body;
         collision.ended = kind == kExit;
         collision.relativeVelocity = s == 0 ? relative : -relative;
-        if (kind == kEnter) DeliverToSide(p, self, kind, [&](Component& c) { c.OnCollisionEnter2D(collision); });
-        else if (kind == kStay) DeliverToSide(p, self, kind, [&](Component& c) { c.OnCollisionStay2D(collision); });
-        else DeliverToSide(p, self, kind, [&](Component& c) { c.OnCollisionExit2D(collision); });
+        if (kind == kEnter) DeliverToSide(p, self, kind, hook, [&](Component& c) { c.OnCollisionEnter2D(collision); });
+        else if (kind == kStay) DeliverToSide(p, self, kind, hook, [&](Component& c) { c.OnCollisionStay2D(collision); });
+        else DeliverToSide(p, self, kind, hook, [&](Component& c) { c.OnCollisionExit2D(collision); });
         if (kind != kExit && p.dead) return;
     }
 }

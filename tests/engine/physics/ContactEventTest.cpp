@@ -2,6 +2,7 @@
 #include "PhysicsTestScene.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace quibo::physics_test {
 namespace {
@@ -246,6 +247,68 @@ TEST_F(ContactEventTest, ATriggerMovedOverARestingBodyFindsIt) {
     Step(2);
     EXPECT_EQ(ballLog->Count("TriggerExit"), 0);
     EXPECT_EQ(ballLog->Count("TriggerEnter"), 1);
+}
+
+// Registered types name the hooks they override; the world passes over objects where nobody
+// would hear a hook. These listeners are registered, unlike Recorder (which hears everything).
+class StayCounter : public Component {
+public:
+    int stays = 0;
+    void OnCollisionStay2D(const Collision2D&) override { ++stays; }
+};
+class LateStayCounter : public StayCounter {};  // inherits the override
+class EnterOnly : public Component {
+public:
+    int enters = 0;
+    void OnTriggerEnter2D(Collider2D&) override { ++enters; }
+};
+class HiddenOverride : public Component {
+    void OnCollisionExit2D(const Collision2D&) override {}
+};
+
+TEST_F(ContactEventTest, RegisteredListenersHearTheHooksTheyOverrideAsTheyComeAndGo) {
+    struct Case {
+        const char* type;
+        uint8_t hooks, expected;
+    };
+    for (const Case& c : {Case{"Component", ContactHooksOf<Component>(), 0},
+                          Case{"Rigidbody2D", ContactHooksOf<Rigidbody2D>(), 0},
+                          Case{"BoxCollider2D", ContactHooksOf<BoxCollider2D>(), 0},
+                          Case{"StayCounter", ContactHooksOf<StayCounter>(), kHookCollisionStay},
+                          Case{"LateStayCounter", ContactHooksOf<LateStayCounter>(), kHookCollisionStay},
+                          Case{"EnterOnly", ContactHooksOf<EnterOnly>(), kHookTriggerEnter},
+                          Case{"Recorder", ContactHooksOf<Recorder>(), kAllContactHooks},
+                          // out of sight: counted as heard, never skipped
+                          Case{"HiddenOverride", ContactHooksOf<HiddenOverride>(), kHookCollisionExit}})
+        EXPECT_EQ(c.hooks, c.expected) << c.type;
+    TypeRegistry::Register<StayCounter>("TestStayCounter");
+    TypeRegistry::Register<LateStayCounter>("TestLateStayCounter");
+    TypeRegistry::Register<EnterOnly>("TestEnterOnly");
+
+    // A ball resting on its child foot; listeners arrive on both objects after the contact began.
+    Ground(0);
+    Object& ball = scene->CreateObject("Ball");
+    ball.GetTransform().SetPosition(Vec2{0, 1});
+    ball.AddComponent<Rigidbody2D>();
+    Object& foot = scene->CreateObject("Foot", &ball.GetTransform());
+    foot.GetTransform().SetLocalPosition({0, -0.5f, 0});
+    foot.AddComponent<CircleCollider2D>()->radius = 0.25f;
+    Step(40);
+    auto* onBody = ball.AddComponent<StayCounter>();
+    auto* enterOnly = ball.AddComponent<EnterOnly>();
+    Step(3);
+    EXPECT_EQ(onBody->stays, 3) << "added to an object that had no listener, it hears every stay";
+    auto* onFoot = foot.AddComponent<LateStayCounter>();
+    auto* secondOnBody = ball.AddComponent<LateStayCounter>();
+    Step(2);
+    EXPECT_EQ(onFoot->stays, 2) << "the collider's own object";
+    EXPECT_EQ(onBody->stays, 5);
+    EXPECT_EQ(secondOnBody->stays, 2);
+    scene->Destroy(*onBody);
+    Step(2);
+    EXPECT_EQ(secondOnBody->stays, 4) << "the body's other listener still hears once the first is gone";
+    EXPECT_EQ(onFoot->stays, 4);
+    EXPECT_EQ(enterOnly->enters, 0);
 }
 
 }  // namespace
