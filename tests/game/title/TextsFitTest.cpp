@@ -9,6 +9,7 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Localization.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Texture.h"
@@ -54,6 +55,32 @@ TEST(TextsFitTest, TheLongestTranslationOfEveryTextFitsItsBox) {
         Scene::SetActive(nullptr);
     }
     Localization::SetLanguage(saved);
+}
+
+// The credits' lines are drawn on a parchment sheet with a stitched border: a box, and so the
+// longest translation the test above fits into it, stays inside the stitches.
+TEST(TextsFitTest, EveryCreditsLineStaysInsideItsSheetsStitchedBorder) {
+    RegisterGameTypes();
+    Screen::SetSize(1920, 1080);
+    std::unique_ptr<Scene> scene = SceneManager::LoadNow("MainMenu");
+    // The stitches run at 62 and 962 of the sheet picture's 1024 pixels across.
+    constexpr float kStitchInset = 70.0f / 1024.0f;
+    int pages = 0;
+    for (int page = 0;; ++page) {
+        Object* sheet = scene->Find("Credits/Canvas/Page" + std::to_string(page) + "/Sheet");
+        if (!sheet) break;
+        ++pages;
+        const ui::UiRect paper = ui::RectTransform::ScreenRectOf(*sheet);
+        const float left = paper.min.x + paper.Width() * kStitchInset, right = paper.max.x - paper.Width() * kStitchInset;
+        for (Transform* child : sheet->GetTransform().Parent()->Children())
+            if (child->GetObject().GetComponent<ui::Text>()) {
+                const ui::UiRect box = ui::RectTransform::ScreenRectOf(child->GetObject());
+                EXPECT_GE(box.min.x, left) << child->GetObject().Path();
+                EXPECT_LE(box.max.x, right) << child->GetObject().Path();
+            }
+    }
+    EXPECT_GE(pages, 3);
+    Scene::SetActive(nullptr);
 }
 
 }  // namespace
