@@ -621,7 +621,7 @@ void Walker::Climb(float wallX, float top, int timeout) {
     // each a little further in, until the body is up.
     const long until = _frame + timeout;
     const float side = wallX > Body().x ? 1.0f : -1.0f;
-    int stalls = 0;
+    int stalls = 0, lipStalls = 0;
     while (Body().y < top + 0.6f) {
         if (_frame > until) throw WalkFailure("climbed only to y " + std::to_string(Body().y));
         // On its head at the foot of the wall (its glued feet on the wall), it is rolled back
@@ -652,6 +652,22 @@ void Walker::Climb(float wallX, float top, int timeout) {
         if (stalls % 2 == 1) std::swap(low, high);
         if (height(high) > top - 0.8f || (stalls >= 2 && height(high) > top - 1.6f)) {
             stalls = 0;
+            // Hanging with its head caught under the lip and both feet over it, pulling the feet
+            // further in gets nowhere: the creature is let down off the wall, walked back a little
+            // and the climb begun again.
+            if (lipStalls >= 2) {
+                lipStalls = 0;
+                if (_o.verbose) std::printf("walk: frame %ld: the climb stalls under the lip; down and again\n", _frame);
+                for (Leg* leg : legs) {
+                    const Vec2 at = At(*leg->legPoint);
+                    Drag(*leg->legPoint, Vec2{wallX - 0.6f * side, at.y}, Vec2{wallX - 1.0f * side, Body().y - 1.5f}, 12, 30);
+                    Steps(20);
+                }
+                Until([&] { return Creature().ContactCount() > 0; }, kStepTimeout, "landing off the wall");
+                WalkTo(wallX - 1.2f * side, 0.4f, Json(), kStepTimeout);
+                continue;
+            }
+            const float before = Body().y;
             for (int k = 0; k < 6 && Body().y < top + 0.6f; ++k) {
                 Leg& leg = *legs[k % legs.size()];
                 const Vec2 at = At(*leg.legPoint);
@@ -660,6 +676,7 @@ void Walker::Climb(float wallX, float top, int timeout) {
                      Vec2{wallX + (0.4f + 0.4f * k) * side, top + 0.1f}, 12, 40);
                 Steps(20);
             }
+            lipStalls = Body().y < before + 0.1f ? lipStalls + 1 : 0;
             continue;
         }
         const Vec2 foot = At(*low->legPoint);
@@ -757,12 +774,15 @@ void Walker::Fetch(const std::string& path, const Json& until, int timeout) {
     // at it again from the other side.
     const Json taken = until.is_null() ? Json{{"object", path}, {"active", false}} : until;
     const long end = _frame + timeout;
+    int lying = 0;
     for (int tries = 0; !Holds(taken); ++tries) {
         if (_frame > end) throw WalkFailure(Describe(taken) + " not reached fetching " + path + " (the creature at x " + std::to_string(Body().x) + ")");
         Object* picker = _scene->Find(path);
         const Collider2D* collider = picker ? picker->GetComponent<Collider2D>() : nullptr;
         // Still carried (no collider yet), or being taken: it is looked at, not walked to.
-        if (!ControlOn() || !picker || !picker->ActiveInHierarchy() || (collider && !collider->Enabled())) {
+        // A moment after it has come to rest, too: one that came down under the creature is taken there.
+        lying = picker && picker->ActiveInHierarchy() && (!collider || collider->Enabled()) ? lying + 1 : 0;
+        if (!ControlOn() || lying < 25) {
             if (!CloseStrayPanel()) Frame();
             --tries;
             continue;
@@ -948,6 +968,8 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
 void Walker::HoldLeg(const std::string& item, Vec2 at, const Json& until, int timeout) {
     // The carrying foot is led to the point and kept there (a torch to the vines).
     const long end = _frame + timeout;
+    int same = 0;
+    Vec2 last{NAN, NAN};
     while (until.is_null() ? _frame < end : !Holds(until)) {
         if (_frame > end) throw WalkFailure(Describe(until) + " not reached holding " + item + " at " + Json{at.x, at.y}.dump());
         if (!ControlOn()) {
@@ -965,7 +987,18 @@ void Walker::HoldLeg(const std::string& item, Vec2 at, const Json& until, int ti
         // nowhere by pulling harder: the creature is stood up or walked a stride nearer first.
         if (until.is_null() || Holds(until)) continue;
         const Vec2 now = At(*LegWith(item).legPoint);
-        if ((now - at).Length() > 0.6f && (now - foot).Length() < 0.3f) {
+        // Held at the same spot over and over with nothing happening: a person tries another way.
+        same = (now - last).Length() < 0.08f ? same + 1 : 0;
+        last = now;
+        if (same >= 3 && !Fallen()) {
+            // Kept in the vines' reach, a flame lights nothing more: it is drawn back out and put in again.
+            same = 0;
+            Drag(*LegWith(item).legPoint, now + Vec2{0, 0.4f}, at + Vec2{Body().x < at.x ? -1.2f : 1.2f, 0.3f}, kMove, 20);
+            Steps(10);
+            continue;
+        }
+        if (((now - at).Length() > 0.6f && (now - foot).Length() < 0.3f) || same >= 3) {
+            same = 0;
             const float toward = at.x > Body().x ? 1.0f : -1.0f;
             // Lying over the point with the foot held up on its far side, it backs off a stride.
             if (Fallen()) StandUp(toward);
