@@ -12,6 +12,7 @@ struct ButtonState {
     bool held = false;
     bool down = false;
     bool up = false;
+    Vec2 pressedAt;
 };
 ButtonState g_buttons[2];
 Vec2 g_position;
@@ -41,6 +42,7 @@ bool Pointer::GetButtonDown(int b) { return Button(b) && Button(b)->down; }
 bool Pointer::GetButton(int b) { return Button(b) && Button(b)->held; }
 bool Pointer::GetButtonUp(int b) { return Button(b) && Button(b)->up; }
 Vec2 Pointer::Position() { return g_position; }
+Vec2 Pointer::PressPosition(int b) { return Button(b) ? Button(b)->pressedAt : g_position; }
 
 void Pointer::BeginFrame() {
     for (auto& b : g_buttons) b.down = b.up = false;
@@ -49,7 +51,10 @@ void Pointer::BeginFrame() {
 void Pointer::Press(int button, Vec2 position) {
     g_position = NearScreen(position);
     if (ButtonState* b = Button(button)) {
-        if (!b->held) b->down = true;
+        if (!b->held) {
+            b->down = true;
+            b->pressedAt = g_position;
+        }
         b->held = true;
     }
 }

@@ -16,6 +16,10 @@ public:
     static bool GetButton(int button);
     static bool GetButtonUp(int button);
     static Vec2 Position();
+    /// Where the button last went down. A press and the first moves of a quick drag can arrive
+    /// in the same frame: by the time the frame runs, Position() is already where the finger
+    /// went, and what was pressed is under this point.
+    static Vec2 PressPosition(int button);
 
     // ---- feeding (the app shell and input scripts) ----
     /// Clears last frame's pressed/released edges.

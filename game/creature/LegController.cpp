@@ -36,10 +36,12 @@ void LegController::Start() {
 }
 
 void LegController::Update() {
-    // Latched alongside PlayerInput's press latch, which is also read in the next step.
+    // Latched alongside PlayerInput's press latch, which is also read in the next step. The
+    // point is where the finger went down, not where this frame left it: a quick drag off a
+    // small antenna often brings its first moves in the press's own frame.
     PlayerInput* input = _playerInput.Get();
     if (input && input->isActive && Pointer::GetButtonDown(Pointer::Primary))
-        _hasPressPosition = PointerWorldPoint(Pointer::Position(), _pressWorldPoint);
+        _hasPressPosition = PointerWorldPoint(Pointer::PressPosition(Pointer::Primary), _pressWorldPoint);
 }
 
 bool LegController::PointerWorldPoint(Vec2 screen, Vec2& point) const {

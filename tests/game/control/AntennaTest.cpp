@@ -181,6 +181,46 @@ TEST_F(AntennaTest, OfTwoControlPointsUnderTheFingerTheOneWhoseObjectIsNearerIsB
     EXPECT_EQ(control->BindingAntenna(), antenna);
 }
 
+TEST_F(AntennaTest, AQuickDragBindsWhatWasPressedEvenWhenItsFirstMovesComeInThePresssFrame) {
+    // A fast flick: the press and the first moves of the drag are one frame's events, so the
+    // pointer is already far off the small antenna (or the foot) when the frame runs.
+    Build(/*withLeg=*/true);
+    struct Case {
+        const char* what;
+        bool antenna;
+        Vec2 flick;
+    } cases[] = {
+        {"antenna, flicked up", true, {0.3f, 2.5f}},
+        {"antenna, flicked aside", true, {-2.0f, 0.2f}},
+        {"foot, flicked up", false, {0.2f, 2.0f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Refill();
+        const Vec2 at = k.antenna ? GrabAt() : FootAt(c);
+        Frame([&] {
+            Pointer::Press(Pointer::Primary, ScreenOf(at));
+            Pointer::Move(ScreenOf(at + k.flick * 0.5f));
+            Pointer::Move(ScreenOf(at + k.flick));
+        });
+        Frame();
+        if (k.antenna) EXPECT_EQ(control->BindingAntenna(), antenna);
+        else EXPECT_EQ(control->BindingLeg(), c.leg);
+        Release(at + k.flick);
+        Frame();
+        EXPECT_EQ(control->BindingAntenna(), nullptr);
+        EXPECT_EQ(control->BindingLeg(), nullptr);
+    }
+    // A press on nothing is still nothing, however far the same frame's moves go.
+    Frame([&] {
+        Pointer::Press(Pointer::Primary, ScreenOf(GrabAt() + Vec2{3, 3}));
+        Pointer::Move(ScreenOf(GrabAt()));
+    });
+    Frame();
+    EXPECT_EQ(control->BindingAntenna(), nullptr);
+    EXPECT_EQ(control->BindingLeg(), nullptr);
+}
+
 TEST_F(AntennaTest, TheTitleCreatureFlapsForGood) {
     Build(false, /*title=*/true);
     EXPECT_TRUE(WingsFlapping());
