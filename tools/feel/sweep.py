@@ -22,7 +22,8 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ASSETS = os.path.join(ROOT, "assets")
-FEEL = os.path.join(ROOT, "build", "quibo-feel")
+# QUIBO_FEEL names another build's quibo-feel (a tree whose code matches this one).
+FEEL = os.environ.get("QUIBO_FEEL") or os.path.join(ROOT, "build", "quibo-feel")
 ROBUSTNESS = os.path.join(ROOT, "build", "tests", "tests_game_creature")
 LEGS = ("prefabs/LeftLeg.json", "prefabs/RightLeg.json")
 
@@ -129,6 +130,50 @@ def knobs():
     k["hipTarget"] = spring("Upper", "targetAngle", True)
     k["kneeTarget"] = spring("Lower", "targetAngle", True)
 
+    def sole(i):
+        # The flat sole across the bottom of the shin (0 = its width, 1 = its height).
+        def edit(f, v):
+            def one(l):
+                for c in child(l, "Lower")["components"]:
+                    if c["type"] == "CapsuleCollider2D" and c.get("direction") == "Horizontal":
+                        c["size"][i] = v
+            legs(f, one)
+        return edit
+    k["soleWidth"] = sole(0)
+    k["soleHeight"] = sole(1)
+
+    def hip_side(outward):
+        # One side of the hip's range: outward is away from the body's middle (the left leg's
+        # negative angles), inward toward and past it.
+        def edit(f, v):
+            for leg in LEGS:
+                lim = component(child(f[leg], "Upper"), "HingeJoint2D")["limits"]
+                left = leg.endswith("LeftLeg.json")
+                if outward == left:
+                    lim["min"] = -v
+                else:
+                    lim["max"] = v
+        return edit
+    k["hipOut"] = hip_side(True)
+    k["hipIn"] = hip_side(False)
+
+    def knee_over(f, v):
+        # How far a knee may straighten past straight (the stop on the side it does not bend).
+        component(child(f["prefabs/LeftLeg.json"], "Lower"), "HingeJoint2D")["limits"]["min"] = -v
+        component(child(f["prefabs/RightLeg.json"], "Lower"), "HingeJoint2D")["limits"]["max"] = v
+    k["kneeOver"] = knee_over
+
+    def attach_angle(names):
+        # The attachment angle of a pair of legs (left negative, right positive).
+        def edit(f, v):
+            for p in child(f["prefabs/Quibo.json"], "LegPoints")["children"]:
+                if p["name"][1] in names:
+                    p["rotation"] = -v if p["name"][0] == "L" else v
+        return edit
+    k["splay1"] = attach_angle("1")
+    k["splay2"] = attach_angle("2")
+    k["splay3"] = attach_angle("3")
+
     k["legMaxSpeed"] = lambda f, v: component(f["prefabs/DragControl.json"], "LegController").__setitem__("legMaxSpeed", v)
     k["legFollowSpeed"] = lambda f, v: component(f["prefabs/DragControl.json"], "LegController").__setitem__("legFollowSpeed", v)
     k["footFriction"] = lambda f, v: f["materials/QuiboLeg.json"].__setitem__("friction", v)
@@ -183,7 +228,9 @@ RANGES = {
     "hipSpring": (0, 8), "kneeSpring": (0, 8), "hipStiffness": (0.5, 20), "kneeStiffness": (0.5, 20),
     "hipDamping": (0, 0.5), "kneeDamping": (0, 0.5),
     "hipTarget": (-30, 30), "kneeTarget": (-5, 40),
-    "splay": (0, 2), "hipDrop": (0, 0.45), "upperCenterY": (-0.5, 0), "lowerCenterY": (-0.7, 0), "bodyCenterY": (-0.42, 0), "legMaxSpeed": (8, 26), "legFollowSpeed": (10, 40), "footFriction": (0.3, 1.2),
+    "splay": (0, 2), "hipDrop": (0, 0.45), "upperCenterY": (-0.5, 0), "lowerCenterY": (-0.7, 0), "bodyCenterY": (-0.48, 0), "legMaxSpeed": (8, 26), "legFollowSpeed": (10, 40), "footFriction": (0.3, 1.5),
+    "soleWidth": (0.2, 0.6), "soleHeight": (0.1, 0.3), "hipOut": (40, 110), "hipIn": (40, 110), "kneeOver": (0, 20),
+    "splay1": (0, 35), "splay2": (5, 40), "splay3": (10, 50),
 }
 
 
@@ -212,6 +259,76 @@ def goal_score(out):
     return -miss
 
 
+def measures(out):
+    """Every "task (N trials): name mean X" of a run, as {"task.name": X}."""
+    found = {}
+    for line in out.splitlines():
+        m = re.match(r"(\w+) \([0-9]+ trials\):(.*)", line)
+        if m:
+            for name, value in re.findall(r"(\w+) mean (-?[0-9.]+)", m.group(2)):
+                found[m.group(1) + "." + name] = float(value)
+    return found
+
+
+# What a set must keep for the level to be walked, as (measure, least value): today's walk
+# stride and a six-legged walk that still walks and ends upright about as often as today.
+KEEP = {"walk.stride": 0.62, "walk6.stride": 0.5, "walk6.stands": 0.5}
+
+
+def search_score(out):
+    """The distance from the goals, with a steep cost for losing what the level needs."""
+    m = measures(out)
+    lost = sum(max(0, least - m.get(name, 0)) * 10 for name, least in KEEP.items())
+    return goal_score(out) - lost
+
+
+def log_row(path, variant, out, sc):
+    if path:
+        with open(path, "a") as f:
+            f.write(json.dumps({"variant": variant, "score": round(sc, 4), **measures(out)}) + "\n")
+
+
+def parse(variant):
+    return dict(e.split("=") for e in variant.split(",")) if variant and variant != "base" else {}
+
+
+def unparse(edits):
+    return ",".join(f"{k}={v}" for k, v in edits.items()) or "base"
+
+
+def coordinate(args, rank, pool):
+    """From --fix, moves one knob of --only at a time up and down by --step of its range, and
+    keeps a move whenever it scores better; halves the step when a round keeps nothing."""
+    best = parse(args.fix)
+    names = args.only.split(",") if args.only else list(RANGES)
+    _, out = run(unparse(best), args)
+    best_score = rank(out)
+    log_row(args.log, unparse(best), out, best_score)
+    print(f"start {unparse(best)} score {best_score:.3f}", flush=True)
+    step = args.step
+    for _ in range(args.rounds):
+        tries = []
+        for name in names:
+            lo, hi = RANGES[name]
+            here = float(best.get(name, (lo + hi) / 2))
+            for sign in (-1, 1):
+                v = min(hi, max(lo, here + sign * step * (hi - lo)))
+                if abs(v - here) > 1e-9:
+                    tries.append(unparse({**best, name: f"{v:.3g}"}))
+        improved = False
+        for variant, out in pool.map(lambda v: run(v, args), tries):
+            sc = rank(out)
+            log_row(args.log, variant, out, sc)
+            if sc > best_score + args.margin:
+                best_score, best, improved = sc, parse(variant), True
+                print(f"better {variant} score {sc:.3f}", flush=True)
+        if not improved:
+            step /= 2
+            if step < args.step / 8:
+                break
+    print(f"best {unparse(best)} score {best_score:.3f}", flush=True)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--trials", type=int, default=24)
@@ -226,6 +343,12 @@ def main():
     p.add_argument("--fix", default="", help="edits every random variant starts from (NAME=VALUE,...)")
     p.add_argument("--only", default="", help="the knobs a random variant draws (comma-separated; default all)")
     p.add_argument("--range", action="append", default=[], metavar="NAME=LO:HI", help="narrows a knob's random range")
+    p.add_argument("--log", help="append one JSON line per scored variant (its edits, score and every mean)")
+    p.add_argument("--search", action="store_true", help="rank by the goals and by what the level needs kept")
+    p.add_argument("--coord", action="store_true", help="coordinate search from --fix over --only")
+    p.add_argument("--step", type=float, default=0.15, help="coordinate step, a share of each knob's range")
+    p.add_argument("--rounds", type=int, default=6)
+    p.add_argument("--margin", type=float, default=0.0, help="least gain a coordinate move must bring")
     p.add_argument("variants", nargs="*")
     args = p.parse_args()
     if args.write:
@@ -235,6 +358,11 @@ def main():
         name, span = r.split("=")
         lo, hi = span.split(":")
         RANGES[name] = (float(lo), float(hi))
+    rank = search_score if args.search else goal_score if args.goals else score
+    if args.coord:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            coordinate(args, rank, pool)
+        return 0
     rng = random.Random(args.rng)
     variants = list(args.variants)
     for _ in range(args.random):
@@ -244,7 +372,8 @@ def main():
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for variant, out in pool.map(lambda v: run(v, args), variants):
-            sc = goal_score(out) if args.goals else score(out)
+            sc = rank(out)
+            log_row(args.log, variant, out, sc)
             results.append((sc, variant, out))
             if not args.random:
                 print(f"== {variant} (score {sc:.2f})\n{out}", flush=True)
