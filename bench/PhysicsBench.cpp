@@ -4,9 +4,14 @@
 // the world (untimed) and runs the same 250 steps (5 s of game time); the bare side steps
 // with the bridge's own sub-steps and iterations, so both do the same solver work.
 // BM_BridgeOverBare steps both worlds in turn, the bare one first in even rounds and second
-// in odd ones, checks that they end in the same state (body by body; the run fails if not),
+// in odd ones. The world that goes second runs the very branches the first just ran and is a
+// few percent faster for it, so the rounds' ratios fall in two clusters (bare first: low;
+// bridge first: high) and a plain median jumps between them: each even round is paired with
+// the odd one after it, and the pair counts as the geometric mean of its two ratios. It checks that they end in the same state (body by body; the run fails if not),
 // counts the heap allocations of each side's steps and prints the median ratio over the
-// rounds with its spread. Box2D 2.4.1 always runs its profile timers inside b2World::Step
+// rounds with its spread, in wall time and in the thread's CPU time (on a shared machine a
+// step that loses the processor for a while lands whole on one side's wall time, never on
+// its CPU time). Box2D 2.4.1 always runs its profile timers inside b2World::Step
 // (there is no switch): both sides pay for them alike.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -15,6 +20,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +44,13 @@ namespace {
 constexpr int kSteps = 250;
 constexpr float kDt = 0.02f;
 double g_ratio = 0, g_ratioLow = 0, g_ratioHigh = 0;
+double g_cpuRatio = 0, g_cpuRatioLow = 0, g_cpuRatioHigh = 0;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 /// The bridge's solver settings, read from a world built the way scenes build theirs.
 struct SolverSettings {
@@ -261,7 +274,7 @@ void BM_BridgeOverBare(benchmark::State& state) {
     Layout layout = MakeLayout();
     const SolverSettings settings = BridgeSettings();
     using Clock = std::chrono::steady_clock;
-    std::vector<double> ratios;
+    std::vector<double> ratios, cpuRatios;
     double heightGap = 0, stateGap = 0;
     long bareAllocs = 0, bridgeAllocs = 0;
     bool bareFirst = true;
@@ -270,31 +283,49 @@ void BM_BridgeOverBare(benchmark::State& state) {
         auto scene = BuildScene(layout);
         PhysicsWorld2D& world = scene->System<PhysicsWorld2D>();
         Clock::duration bareTime{}, bridgeTime{};
+        double bareCpu = 0, bridgeCpu = 0;
         for (int i = 0; i < kSteps; ++i) {
             for (int side = 0; side < 2; ++side) {
                 const bool doBare = (side == 0) == bareFirst;
                 const long allocs = test::HeapAllocationCount();
+                const double c0 = ThreadCpuSeconds();
                 const auto t0 = Clock::now();
                 if (doBare) BareStep(*bare, settings);
                 else world.FixedStep(kDt);
                 const auto t = Clock::now() - t0;
+                (doBare ? bareCpu : bridgeCpu) += ThreadCpuSeconds() - c0;
                 (doBare ? bareTime : bridgeTime) += t;
                 (doBare ? bareAllocs : bridgeAllocs) += test::HeapAllocationCount() - allocs;
             }
         }
         bareFirst = !bareFirst;
         ratios.push_back(std::chrono::duration<double>(bridgeTime).count() / std::chrono::duration<double>(bareTime).count());
+        cpuRatios.push_back(bareCpu > 0 ? bridgeCpu / bareCpu : 0);
         heightGap = std::max(heightGap, std::abs(MeanHeight(*bare) - MeanHeight(world.Box2DWorld())));
         stateGap = std::max(stateGap, StateGap(*bare, world.Box2DWorld()));
     }
-    std::sort(ratios.begin(), ratios.end());
-    g_ratio = ratios[ratios.size() / 2];
-    g_ratioLow = ratios.front();
-    g_ratioHigh = ratios.back();
+    // A lone last round (an odd count) stands for itself.
+    auto pairUp = [](const std::vector<double>& rounds) {
+        std::vector<double> pairs;
+        for (size_t i = 0; i + 1 < rounds.size(); i += 2) pairs.push_back(std::sqrt(rounds[i] * rounds[i + 1]));
+        if (pairs.empty()) pairs = rounds;
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    };
+    const std::vector<double> wall = pairUp(ratios), cpu = pairUp(cpuRatios);
+    g_ratio = wall[wall.size() / 2];
+    g_ratioLow = wall.front();
+    g_ratioHigh = wall.back();
+    g_cpuRatio = cpu[cpu.size() / 2];
+    g_cpuRatioLow = cpu.front();
+    g_cpuRatioHigh = cpu.back();
     const double steps = static_cast<double>(state.iterations()) * kSteps;
     state.counters["ratio_median"] = g_ratio;
     state.counters["ratio_min"] = g_ratioLow;
     state.counters["ratio_max"] = g_ratioHigh;
+    state.counters["ratio_cpu_median"] = g_cpuRatio;
+    state.counters["ratio_cpu_min"] = g_cpuRatioLow;
+    state.counters["ratio_cpu_max"] = g_cpuRatioHigh;
     // The same world on both sides: the moving bodies' mean height agrees (metres).
     state.counters["mean_height_gap"] = heightGap;
     state.counters["state_gap"] = stateGap;
@@ -321,6 +352,9 @@ int main(int argc, char** argv) {
     if (quibo::g_ratio > 0)
         std::printf("bridge step / bare Box2D step, same world: median %.3fx (%.3f-%.3f; goal: at most 1.05x)\n", quibo::g_ratio,
                     quibo::g_ratioLow, quibo::g_ratioHigh);
+    if (quibo::g_cpuRatio > 0)
+        std::printf("bridge step / bare Box2D step, same world, CPU time of the thread: median %.3fx (%.3f-%.3f; goal: at most 1.05x)\n",
+                    quibo::g_cpuRatio, quibo::g_cpuRatioLow, quibo::g_cpuRatioHigh);
     benchmark::Shutdown();
     return quibo::g_worldsApart ? 1 : 0;
 }

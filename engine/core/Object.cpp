@@ -23,7 +23,10 @@ Component* Object::AddComponent(std::unique_ptr<Component> component) {
     c->_object = this;
     if (!c->_type) c->_type = TypeRegistry::Find(typeid(*c));
     c->_contactHooks = c->_type && c->_type->type == std::type_index(typeid(*c)) ? c->_type->contactHooks : static_cast<uint8_t>(kAllContactHooks);
-    _contactHooks |= c->_contactHooks;
+    if ((_contactHooks | c->_contactHooks) != _contactHooks) {
+        _contactHooks |= c->_contactHooks;
+        NoteContactHearingChanged();
+    }
     _components.push_back(std::move(component));
     _scene->NoteHierarchyChanged();
     if (_adopted) {

@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, activation, a Transform and its components.
 // The Scene owns every object; hold Ref<Object> elsewhere.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,11 @@ public:
     /// Whether a component here may hear the contact hook(s) `hooks` (ContactHook bits):
     /// false only when none of them overrides it.
     bool MayHearContact(uint8_t hooks) const { return (_contactHooks & hooks) != 0; }
+    uint8_t ContactHooks() const { return _contactHooks; }
+    /// Changes whenever any object's contact hooks change (or the physics world re-attaches a
+    /// collider to another body): what was worked out from them before is stale.
+    static uint32_t ContactHearingEpoch() { return s_contactHearingEpoch.load(std::memory_order_relaxed); }
+    static void NoteContactHearingChanged() { s_contactHearingEpoch.fetch_add(1, std::memory_order_relaxed); }
 
     template <class T> T* GetComponent() const;
     template <class T> void GetComponents(std::vector<T*>& out) const;
@@ -79,6 +85,7 @@ private:
     bool _adopted = false;
     bool _destroyPending = false;
     uint8_t _contactHooks = 0;  // the union of the components' contact hooks
+    static inline std::atomic<uint32_t> s_contactHearingEpoch{1};
     uint64_t _id;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;

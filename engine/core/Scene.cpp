@@ -309,8 +309,12 @@ void Scene::DestroyComponentNow(Component& c) {
     ForgetComponents([&c](const Component* x) { return x == &c; });
     auto& list = o._components;
     list.erase(std::remove_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; }), list.end());
-    o._contactHooks = 0;
-    for (const auto& rest : list) o._contactHooks |= rest->_contactHooks;
+    uint8_t hooks = 0;
+    for (const auto& rest : list) hooks |= rest->_contactHooks;
+    if (hooks != o._contactHooks) {
+        o._contactHooks = hooks;
+        Object::NoteContactHearingChanged();
+    }
 }
 
 void Scene::DestroyNow(Object& object) {

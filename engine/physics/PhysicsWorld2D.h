@@ -138,6 +138,9 @@ private:
         bool began = false;        // a contact began since the last dispatch
         bool dead = false;
         uint8_t entered = 0;       // sides (bit 0: a, bit 1: b) that heard the enter
+        // The contact hooks each side's objects override, as of hooksEpoch (see HooksOf).
+        uint8_t hooks[2] = {0, 0};
+        uint32_t hooksEpoch = 0;
     };
 
     void PushTransforms();
@@ -148,6 +151,7 @@ private:
     void ProcessRecords();
     void Dispatch();
     static bool SideHears(Pair& pair, int side, int kind);
+    static uint8_t HooksOf(Pair& pair, int side);
     void DeliverTrigger(Pair& pair, int kind);
     void DeliverCollision(Pair& pair, int kind);
     template <class Call> void DeliverToSide(Pair& pair, Collider2D& self, int kind, uint8_t hook, Call&& call);

@@ -171,14 +171,22 @@ void PhysicsWorld2D::Dispatch() {
     }
 }
 
-/// Whether a component on `self`'s object or its body's object overrides `hook`. A side
-/// nobody on it listens to is passed over without building the hook's arguments (the
-/// skipped hooks are the empty ones of Component, so nothing else changes).
-static bool SideListens(const Collider2D& self, const Object* bodyObject, uint8_t hook) {
-    return self.GetObject().MayHearContact(hook) || (bodyObject && bodyObject->MayHearContact(hook));
+/// The contact hooks overridden by a component on the side's collider's object or its body's
+/// object. A side nobody on it listens to is passed over without building the hook's
+/// arguments (the skipped hooks are the empty ones of Component, so nothing else changes).
+/// Kept in the pair while no object's hooks change: most pairs are resting contacts nobody
+/// listens to, and the pair alone then says so.
+uint8_t PhysicsWorld2D::HooksOf(Pair& p, int side) {
+    const uint32_t epoch = Object::ContactHearingEpoch();
+    if (p.hooksEpoch != epoch) {
+        p.hooksEpoch = epoch;
+        for (int s = 0; s < 2; ++s) {
+            const Collider2D& c = s == 0 ? *p.a : *p.b;
+            p.hooks[s] = c.GetObject().ContactHooks() | (c._body ? c._body->GetObject().ContactHooks() : 0);
+        }
+    }
+    return p.hooks[side];
 }
-
-static const Object* BodyObjectOf(const Rigidbody2D* body) { return body ? &body->GetObject() : nullptr; }
 
 template <class Call>
 void PhysicsWorld2D::DeliverToSide(Pair& p, Collider2D& self, int kind, uint8_t hook, Call&& call) {
@@ -219,7 +227,7 @@ void PhysicsWorld2D::DeliverTrigger(Pair& p, int kind) {
         if (!SideHears(p, s, kind)) continue;
         Collider2D& self = s == 0 ? *p.a : *p.b;
         Collider2D& other = s == 0 ? *p.b : *p.a;
-        if (!SideListens(self, BodyObjectOf(self._body), hook)) continue;
+        if (!(HooksOf(p, s) & hook)) continue;
         if (kind == kEnter) DeliverToSide(p, self, kind, hook, [&](Component& c) { c.OnTriggerEnter2D(other); });
         else if (kind == kStay) DeliverToSide(p, self, kind, hook, [&](Component& c) { c.OnTriggerStay2D(other); });
         else DeliverToSide(p, self, kind, hook, [&](Component& c) { c.OnTriggerExit2D(other); });
@@ -237,7 +245,7 @@ void PhysicsWorld2D::DeliverCollision(Pair& p, int kind) {
         if (!SideHears(p, s, kind)) continue;
         Collider2D& self = s == 0 ? *p.a : *p.b;
         Collider2D& other = s == 0 ? *p.b : *p.a;
-        if (!SideListens(self, BodyObjectOf(self._body), hook)) continue;
+        if (!(HooksOf(p, s) & hook)) continue;
         if (!relativeKnown) {
             Vec2 va = p.a->_body && p.a->_body->_b2 ? FromB2(p.a->_body->_b2->GetLinearVelocity()) : Vec2{};
             Vec2 vb = p.b->_body && p.b->_body->_b2 ? FromB2(p.b->_body->_b2->GetLinearVelocity()) : Vec2{};

@@ -114,6 +114,7 @@ void PhysicsWorld2D::RemoveBody(Rigidbody2D& rb) {
     for (Collider2D* c : attached) {
         DestroyFixtures(*c);
         c->_body = nullptr;
+        Object::NoteContactHearingChanged();
         MarkPending(*c);
     }
     rb._colliders.clear();
@@ -288,6 +289,7 @@ void PhysicsWorld2D::RemoveCollider(Collider2D& c) {
     c._body = formerBody;
     EndPairsOf(c);
     c._body = nullptr;
+    Object::NoteContactHearingChanged();
 }
 
 void PhysicsWorld2D::ForgetCollider(Collider2D& c) {
@@ -360,6 +362,7 @@ void PhysicsWorld2D::BuildCollider(Collider2D& c) {
             c._body->_massDirty = true;
         }
         c._body = rb;
+        Object::NoteContactHearingChanged();
         if (rb) rb->_colliders.push_back(&c);
     }
     b2Body* body = rb ? rb->_b2 : _ground;

@@ -309,6 +309,18 @@ TEST_F(ContactEventTest, RegisteredListenersHearTheHooksTheyOverrideAsTheyComeAn
     EXPECT_EQ(secondOnBody->stays, 4) << "the body's other listener still hears once the first is gone";
     EXPECT_EQ(onFoot->stays, 4);
     EXPECT_EQ(enterOnly->enters, 0);
+
+    // The foot, heard by nobody, taken over by a body that listens: its contact reaches it.
+    scene->Destroy(*onFoot);
+    scene->Destroy(*secondOnBody);
+    Object& other = scene->CreateObject("Other");
+    other.GetTransform().SetPosition(Vec2{0.5f, 1});
+    other.AddComponent<Rigidbody2D>();
+    auto* onOther = other.AddComponent<StayCounter>();
+    Step(1);
+    foot.GetTransform().SetParent(&other.GetTransform());
+    Step(3);
+    EXPECT_GT(onOther->stays, 0) << "the new body's object hears the foot's contact";
 }
 
 }  // namespace
