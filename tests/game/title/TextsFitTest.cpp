@@ -57,8 +57,9 @@ TEST(TextsFitTest, TheLongestTranslationOfEveryTextFitsItsBox) {
     Localization::SetLanguage(saved);
 }
 
-// The credits' lines are drawn on a parchment sheet with a stitched border: a box, and so the
-// longest translation the test above fits into it, stays inside the stitches.
+// Every credits page is drawn on a parchment sheet with a stitched border (a line straight over
+// the dimmed title ran across its buttons): each text box, and so the longest translation the
+// test above fits into it, stays inside the stitches.
 TEST(TextsFitTest, EveryCreditsLineStaysInsideItsSheetsStitchedBorder) {
     RegisterGameTypes();
     Screen::SetSize(1920, 1080);
@@ -67,9 +68,11 @@ TEST(TextsFitTest, EveryCreditsLineStaysInsideItsSheetsStitchedBorder) {
     constexpr float kStitchInset = 70.0f / 1024.0f;
     int pages = 0;
     for (int page = 0;; ++page) {
-        Object* sheet = scene->Find("Credits/Canvas/Page" + std::to_string(page) + "/Sheet");
-        if (!sheet) break;
+        const std::string path = "Credits/Canvas/Page" + std::to_string(page);
+        if (!scene->Find(path)) break;
         ++pages;
+        Object* sheet = scene->Find(path + "/Sheet");
+        ASSERT_NE(sheet, nullptr) << path;
         const ui::UiRect paper = ui::RectTransform::ScreenRectOf(*sheet);
         const float left = paper.min.x + paper.Width() * kStitchInset, right = paper.max.x - paper.Width() * kStitchInset;
         for (Transform* child : sheet->GetTransform().Parent()->Children())
@@ -79,7 +82,7 @@ TEST(TextsFitTest, EveryCreditsLineStaysInsideItsSheetsStitchedBorder) {
                 EXPECT_LE(box.max.x, right) << child->GetObject().Path();
             }
     }
-    EXPECT_GE(pages, 3);
+    EXPECT_GE(pages, 4);
     Scene::SetActive(nullptr);
 }
 
