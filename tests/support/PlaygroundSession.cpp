@@ -9,9 +9,12 @@
 #include "engine/assets/SceneFile.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/AssetPaths.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Pointer.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/ContactPoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/DataPaths.h"
@@ -153,8 +156,14 @@ void PlaygroundSession::SitDown(float angle0, float angle1) {
     body->SetRotation(0);
     for (int i = 0; i < 2; ++i) {
         Leg* leg = LegAt(i);
-        const float angle = i == 0 ? angle0 : angle1;
+        float angle = i == 0 ? angle0 : angle1;
         const Vec2 hip = leg->upperLegBody->Position() + shift;
+        // The leg lies from its hip to the ground: at the angle asked for, or flatter where the
+        // hip sits too near the ground for a leg that steep (hips low in the head), so the pose
+        // is a seat and not a stance with the feet pushed into the ground.
+        const float reach = 0.56f + 0.62f + 0.08f;  // hip to knee, knee to foot, half the sole
+        const float lowest = std::acos(std::clamp((hip.y - ground) / reach, 0.0f, 1.0f)) * Mathf::Rad2Deg;
+        if (std::fabs(angle) < lowest) angle = angle < 0 ? -lowest : lowest;
         leg->upperLegBody->SetPosition(hip);
         leg->upperLegBody->SetRotation(angle);
         leg->lowerLegBody->SetPosition(hip + Vec2::Rotate(Vec2{0, -0.56f}, angle));
@@ -184,6 +193,19 @@ bool PlaygroundSession::HeadDown() const {
     ContactPoint2D touching[4];
     const auto* head = _quibo->GetObject().GetComponent<CircleCollider2D>();
     return head && head->GetContacts(touching, 4) > 0;
+}
+
+bool PlaygroundSession::HeadNearGround(float margin) const {
+    if (HeadDown()) return true;
+    const auto* head = _quibo->GetObject().GetComponent<CircleCollider2D>();
+    if (!head) return false;
+    Collider2D* near[8];
+    const Vec2 centre = head->GetTransform().TransformPoint(head->offset);
+    const int n = Physics2D::OverlapCircle(head->GetObject().GetScene(), centre, head->radius + margin, near, 8,
+                                           Layers::GetMask({"Ground"}));
+    for (int i = 0; i < n; ++i)
+        if (!near[i]->isTrigger) return true;
+    return false;
 }
 
 bool PlaygroundSession::StandsOnItsFeet() const {

@@ -132,6 +132,10 @@ public:
     float Lean() const;
     /// Whether the creature's head touches anything (sitting or lying).
     bool HeadDown() const;
+    /// Whether the head touches anything or is within `margin` of solid ground: a head held a
+    /// hair above the ground on thighs laid flat under it sits as surely as one on the ground
+    /// (the drawn head is wider than its collider and shows on the ground).
+    bool HeadNearGround(float margin = 0.06f) const;
     /// On its feet: nearly upright, the head touching nothing, legs 0 and 1 both below the body.
     bool StandsOnItsFeet() const;
 

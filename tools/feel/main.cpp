@@ -8,7 +8,8 @@
 // Walk: pickers out of the way, the rear foot is lifted and put down past the front one, twelve
 // times; each person lifts higher or lower, reaches further or shorter and moves faster or slower,
 // with a little tremor. Scored: distance, share of frames leaning past 60 degrees, share of frames
-// with the head on the ground (sitting or lying), falls (leaning past 100 degrees), whether it
+// with the head on the ground (sitting or lying: touching it, or held within 0.06 of it on thighs laid
+// flat, which a person sees as sitting), falls (leaning past 100 degrees), whether it
 // stands upright at the end, and the mean stride (how far a stride that was not a pickup carried
 // the body).
 // Walk6: the same walk with six legs, led by the first two; scored the same, held to no goal.
@@ -73,7 +74,7 @@ struct Session : PlaygroundSession {
     }
     void Measure() {
         const float lean = Lean();
-        const bool touch = HeadDown();
+        const bool touch = HeadNearGround();
         ++frames;
         if (lean > 60) ++leaning;
         if (touch) ++down;
@@ -116,7 +117,7 @@ std::vector<double> WalkWith(bool sixLegs, unsigned seed, const std::string& rec
         const int rear = s.At(s.Foot(0)).x < s.At(s.Foot(1)).x ? 0 : 1;
         const Vec2 foot = s.At(s.Foot(rear));
         const Vec2 front = s.At(s.Foot(1 - rear));
-        if (s.HeadDown()) {
+        if (s.HeadNearGround()) {
             // Sat down: it is picked up by the front foot and set down on its feet again.
             const Vec2 f = s.At(s.Foot(1 - rear));
             s.Drag(s.Foot(1 - rear), f + Vec2{0.2f, 1.2f}, f + Vec2{0.4f, 0.6f}, move, 10);
@@ -193,7 +194,7 @@ std::vector<double> StandUp(unsigned seed, const std::string& record) {
     auto out = [&](int i) { return pose < 1 ? -1.0f : pose < 2 ? 1.0f : (i == 0 ? -1.0f : 1.0f); };
     s.SitDown(out(0) * 65, out(1) * 65);
     s.Steps(wait);  // a moment to look at it before reaching for a foot
-    const bool sat = s.HeadDown();
+    const bool sat = s.HeadNearGround();
     const Vec2 foot = s.At(s.Foot(which));
     s.Drag(s.Foot(which), foot + Vec2{side * 0.5f, lift * 0.5f}, foot + Vec2{side, lift}, move, 10);
     s.Steps(50);
