@@ -63,10 +63,13 @@ struct Walk {
             cpuAt = bench::ThreadCpuSeconds();
         };
         s.onFrame = [&, this] {
-            frameSeconds.push_back(std::chrono::duration<double>(Clock::now() - at).count());
-            frameCpuSeconds.push_back(bench::ThreadCpuSeconds() - cpuAt);
+            const double seconds = std::chrono::duration<double>(Clock::now() - at).count();
+            const double cpu = bench::ThreadCpuSeconds() - cpuAt;
+            // Counted before the figures are stored: the lists' own growth is not the game's.
             news += test::AllocationCount() - newsAt;
             heap += test::HeapAllocationCount() - heapAt;
+            frameSeconds.push_back(seconds);
+            frameCpuSeconds.push_back(cpu);
             ++frames;
         };
     }
