@@ -442,7 +442,7 @@ void Walker::Step(const Json& step, const Json& routes) {
             for (const Json& p : step.value("via", Json::array())) via.push_back(Point(p));
             Fly(via, Point(step.at("to")), timeout);
         } else if (what == "fit") {
-            Fit(step.at("slot").get<std::string>(), step.value("x", Json()), step.value("touch", Json()));
+            Fit(step.at("slot").get<std::string>(), step.value("x", Json()), step.value("touch", Json()), step.value("item", ""));
         } else if (what == "fetch") {
             Fetch(step.at("picker").get<std::string>(), step.value("until", Json()), timeout);
         } else if (what == "bag") {
@@ -512,6 +512,9 @@ void Walker::StandUp(float direction) {
     if (legs.size() > 2) legs.resize(2);
     auto along = [&](Leg* leg) { return At(*leg->legPoint).x * direction; };
     std::sort(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return along(a) > along(b); });
+    // Lying against a wall or a step it faces, a foot lifted over toward it only presses into it:
+    // after two tries it is lifted over the other way.
+    if (_standTries >= 2 && !std::isnan(GroundBelow(Body() + Vec2{0.75f * direction, 0}, 0))) direction = -direction;
     const unsigned gesture = _standTries++ % 4;
     if (_o.verbose)
         std::printf("walk: frame %ld: standing up (gesture %u), body %.2f %.2f lean %.0f\n", _frame, gesture, Body().x, Body().y,
@@ -798,7 +801,7 @@ void Walker::Fetch(const std::string& path, const Json& until, int timeout) {
     }
 }
 
-void Walker::Fit(const std::string& slot, const Json& x, const Json& touch) {
+void Walker::Fit(const std::string& slot, const Json& x, const Json& touch, const std::string& item) {
     // The bag button slides over to the picker the creature touches; it is pressed there, and
     // the offered item is dragged from the bag's temp grid onto the slot. A picker the creature
     // was already touching when it took another one does not offer itself again until it is
@@ -808,11 +811,16 @@ void Walker::Fit(const std::string& slot, const Json& x, const Json& touch) {
     const std::string grid = "BagHUD/Canvas/Panel/";
     const Json temp{{"object", grid + "Temp/Holder/Grid"}, {"component", "ItemGrid"}, {"field", "CurrentItemType"}};
     // With two pickers side by side, a foot that reached past the one at x offers the other:
-    // only the one at x is taken there (the creature steps back and comes again).
+    // only the one at x is taken there (the creature steps back and comes again), unless the
+    // route asks for an `item` that either of them holds (two glue pickers: whichever offers).
     const Json at = !x.is_null() ? x : !touch.is_null() ? Json(Point(touch).x) : Json();
+    ItemType wanted{};
+    if (!item.empty() && !ItemTypeFromName(item, wanted)) throw WalkFailure("no item called " + item);
     auto offered = [&] {
         ItemPicker* picker = Creature().CurrentItemPicker();
-        return picker && picker->GetObject().ActiveInHierarchy() && (at.is_null() || std::fabs(At(picker->GetObject()).x - at.get<float>()) < 0.9f);
+        if (!picker || !picker->GetObject().ActiveInHierarchy()) return false;
+        if (!item.empty()) return picker->itemType == wanted && (at.is_null() || std::fabs(At(picker->GetObject()).x - at.get<float>()) < 2.5f);
+        return at.is_null() || std::fabs(At(picker->GetObject()).x - at.get<float>()) < 0.9f;
     };
     const Json before = SaveJson(false).value("itemTypes", Json());
     const int shells = Creature().ShellCount();
@@ -821,9 +829,23 @@ void Walker::Fit(const std::string& slot, const Json& x, const Json& touch) {
         if (tries > 0 && !touch.is_null()) {
             if (!x.is_null() && std::fabs(Body().x - x.get<float>()) > 0.6f) WalkTo(x.get<float>(), 0.4f, Json(), kStepTimeout);
             Hop(Point(touch).x);
-        } else {
-            if (tries > 0 && !x.is_null()) WalkTo(x.get<float>() - 1.5f, 0.4f, Json(), kStepTimeout);
-            if (!x.is_null()) WalkTo(x.get<float>(), 0.4f, Json(), kStepTimeout);
+        } else if (!x.is_null()) {
+            // An `item` is fetched from the nearest picker that still holds it.
+            float go = x.get<float>();
+            if (!item.empty()) {
+                std::vector<ItemPicker*> pickers;
+                _scene->FindObjectsOfType(pickers);
+                float best = 1e9f;
+                for (ItemPicker* p : pickers) {
+                    const float px = At(p->GetObject()).x;
+                    if (p->GetObject().ActiveInHierarchy() && p->itemType == wanted && std::fabs(px - go) < 2.5f &&
+                        std::fabs(px - Body().x) < std::fabs(best - Body().x))
+                        best = px;
+                }
+                if (best < 1e8f) go = best;
+            }
+            if (tries > 0) WalkTo(go - 1.5f, 0.4f, Json(), kStepTimeout);
+            WalkTo(go, 0.4f, Json(), kStepTimeout);
         }
         for (int i = 0; i < 100 && !offered(); ++i) Frame();
         if (!offered()) continue;
@@ -897,9 +919,25 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
     const Vec2 first = at - Body();
     float bearing = std::atan2(first.y, first.x) * kDegrees;
     float gain = 0.6f, lastMiss = 1000;
+    int wide = 0;
+    const float stand = Body().x;
     while (until.is_null() ? _frame < end : !Holds(until)) {
         if (_frame > end) throw WalkFailure(Describe(until) + " not reached by aiming at " + Json{at.x, at.y}.dump());
         if (Fallen()) StandUp(1);
+        // Shot after shot far off with the creature leaning hard: the gun cannot be turned that
+        // way from there. The player walks it a stride off and back, so it stands anew, and aims again.
+        if (wide >= 3 && !Fallen() && std::fabs(std::remainder(Creature().GetTransform().Rotation(), 360.0f)) > 40) {
+            const float back = at.x > stand ? -1.0f : 1.0f;
+            if (_o.verbose) std::printf("walk: frame %ld: the shots keep missing from a leaning creature; off and back\n", _frame);
+            WalkTo(stand + back, 0.4f, Json(), kStepTimeout);
+            WalkTo(stand, 0.4f, Json(), kStepTimeout);
+            const Vec2 toward = at - Body();
+            bearing = std::atan2(toward.y, toward.x) * kDegrees;
+            gain = 0.6f;
+            lastMiss = 1000;
+            wide = 0;
+            continue;
+        }
         // Drawn in under the point by the pulling foot, the player steps back to where they
         // shot from.
         if (!from.is_null() && std::fabs(at.x - Body().x) < 0.5f && std::fabs(from.get<float>() - Body().x) > 0.5f) {
@@ -951,6 +989,7 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
             if (lastMiss < 999 && (miss > 0) == (lastMiss > 0) && std::fabs(miss) > 4 && std::fabs(miss) > std::fabs(lastMiss) - 2) gain = -gain;
             else if (lastMiss < 999 && (miss > 0) != (lastMiss > 0)) gain = std::copysign(std::max(std::fabs(gain) * 0.6f, 0.2f), gain);
             lastMiss = miss;
+            wide = std::fabs(miss) > 30 && !Fallen() ? wide + 1 : 0;
             bearing += std::clamp(gain * miss, -45.0f, 45.0f);
         } else {
             // No shot left the gun, or it ended at once against the ground: the foot goes higher.

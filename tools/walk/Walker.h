@@ -101,7 +101,7 @@ private:
     void WalkTo(float x, float tolerance, const nlohmann::json& stop, int timeout, float up = 0);
     void Climb(float wallX, float top, int timeout);
     void Fly(const std::vector<Vec2>& via, Vec2 to, int timeout);
-    void Fit(const std::string& slot, const nlohmann::json& x, const nlohmann::json& touch);
+    void Fit(const std::string& slot, const nlohmann::json& x, const nlohmann::json& touch, const std::string& item = "");
     void Hop(float x);
     void Fetch(const std::string& picker, const nlohmann::json& until, int timeout);
     std::string SlotOf(const std::string& name) const;

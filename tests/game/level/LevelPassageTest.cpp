@@ -66,18 +66,44 @@ struct LevelPassage : ::testing::Test {
     }
     /// Up a wall whose face is at `wallX` and whose top is at `topY`, both feet glued: the lower
     /// foot set above the higher one on the face, and at the top the feet in turn over the lip.
+    /// Hanging under the lip by both feet over it (its head caught under the lip's edge), the
+    /// creature is let down and climbs again, as a person tries again.
     void Climb(float wallX, float topY, int strides) {
+        int stalls = 0;
         for (int stride = 0; stride < strides && s.Body().y < topY + 0.6f; ++stride) {
+            if (s.HeadDown() && s.Body().y < topY - 1.5f) {
+                // On its head at the foot of the wall: rolled back onto its feet away from it.
+                const int back = s.At(s.Foot(0)).x < s.At(s.Foot(1)).x ? 0 : 1;
+                const Vec2 f = s.At(s.Foot(back));
+                s.Drag(s.Foot(back), f + Vec2{-0.2f, 1.2f}, f + Vec2{-0.4f, 0.6f}, 10, 10);
+                s.Steps(15);
+                continue;
+            }
+            if (s.Body().x < wallX - 1.2f) {
+                WalkTo(wallX - 0.6f, 4);
+                continue;
+            }
             const int low = s.At(s.Foot(0)).y < s.At(s.Foot(1)).y ? 0 : 1;
             const Vec2 foot = s.At(s.Foot(low));
             const float high = s.At(s.Foot(1 - low)).y;
+            if (high > topY - 0.8f && stalls >= 2) {
+                stalls = 0;
+                for (int k = 0; k < 2; ++k) {
+                    s.Drag(s.Foot(k), Vec2{wallX - 0.6f, s.At(s.Foot(k)).y}, Vec2{wallX - 1.0f, s.Body().y - 1.5f}, 12, 30);
+                    s.Steps(20);
+                }
+                s.Steps(60);
+                continue;
+            }
             if (high > topY - 0.8f) {
+                const float before = s.Body().y;
                 for (int k = 0; k < 6 && s.Body().y < topY + 0.6f; ++k) {
                     const Vec2 at = s.At(s.Foot(k % 2));
                     s.Drag(s.Foot(k % 2), Vec2{std::max(at.x, wallX - 0.3f), topY + 1.0f},
                            Vec2{wallX + 0.4f + 0.4f * k, topY + 0.1f}, 12, 40);
                     s.Steps(20);
                 }
+                stalls = s.Body().y < before + 0.1f ? stalls + 1 : 0;
                 continue;
             }
             const Vec2 target{wallX - 0.05f, std::min(high + 1.2f, topY + 0.1f)};
@@ -90,7 +116,7 @@ struct LevelPassage : ::testing::Test {
 
 TEST_F(LevelPassage, TheRootTunnelIsClimbedOutWithBothFeetGlued) {
     Start(47.2f, -9, 2, {{BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}});
-    Climb(47.8f, -5.5f, 16);
+    Climb(47.8f, -5.5f, 24);
     s.Steps(50);
     EXPECT_GT(s.Body().x, 48.3f) << Where();
     EXPECT_GT(s.Body().y, -5.5f) << Where();
