@@ -69,13 +69,18 @@ struct LevelPassage : ::testing::Test {
     /// Hanging under the lip by both feet over it (its head caught under the lip's edge), the
     /// creature is let down and climbs again, as a person tries again.
     void Climb(float wallX, float topY, int strides) {
-        int stalls = 0;
+        int stalls = 0, tries = 0;
         for (int stride = 0; stride < strides && s.Body().y < topY + 0.6f; ++stride) {
             if (s.HeadDown() && s.Body().y < topY - 1.5f) {
                 // On its head at the foot of the wall: rolled back onto its feet away from it.
+                // Each try another way, as a person does: either foot, lifted over or lifted high.
                 const int back = s.At(s.Foot(0)).x < s.At(s.Foot(1)).x ? 0 : 1;
-                const Vec2 f = s.At(s.Foot(back));
-                s.Drag(s.Foot(back), f + Vec2{-0.2f, 1.2f}, f + Vec2{-0.4f, 0.6f}, 10, 10);
+                const int which = tries % 2 ? 1 - back : back;
+                const Vec2 f = s.At(s.Foot(which));
+                if (tries++ % 4 < 2)
+                    s.Drag(s.Foot(which), f + Vec2{-0.2f, 1.2f}, f + Vec2{-0.4f, 0.6f}, 10, 10);
+                else
+                    s.Drag(s.Foot(which), f + Vec2{-0.3f, 1.0f}, f + Vec2{-0.9f, 1.4f}, 10, 20);
                 s.Steps(15);
                 continue;
             }
