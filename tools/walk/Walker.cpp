@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/StateDump.h"
@@ -111,6 +112,15 @@ Walker::Walker(Options options) : _o(std::move(options)), _dt(static_cast<float>
     AppOptions audio;
     audio.headless = true;
     if (App::Services().openAudio) App::Services().openAudio(audio);
+    if (!_o.framesDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(_o.framesDir, ec);
+        AppOptions display = audio;
+        display.width = _o.width;
+        display.height = _o.height;
+        display.framesDir = _o.framesDir;
+        if (ec || !App::Services().openDisplay || !App::Services().openDisplay(display)) throw WalkFailure("cannot draw into " + _o.framesDir);
+    }
     if (!_o.recordFile.empty() && !_recorder.Open(_o.recordFile)) throw WalkFailure("cannot write " + _o.recordFile);
 }
 
@@ -123,13 +133,22 @@ void Walker::Close() {
     Scene::SetActive(nullptr);
     _scene.reset();
     if (App::Services().closeAudio) App::Services().closeAudio();
+    if (!_o.framesDir.empty() && App::Services().closeDisplay) App::Services().closeDisplay();
 }
 
 // ---------------------------------------------------------------- the frame loop
 
 void Walker::Frame() {
     if (_frame >= _o.maxFrames) throw WalkFailure("the route needs more than " + std::to_string(_o.maxFrames) + " frames");
+    const bool shot = !_o.framesDir.empty() && _frame % std::max(_o.every, 1) == 0;
+    if (!_o.framesDir.empty() && App::Services().willPresent) App::Services().willPresent(shot);
     _scene->Frame(_dt, _dt);
+    if (shot && App::Services().present) {
+        App::Services().present(true);
+        char name[40];
+        std::snprintf(name, sizeof name, "/frame_%06ld.png", _frame);
+        if (App::Services().screenshot) App::Services().screenshot(_o.framesDir + name);
+    }
     if (App::Services().advanceAudio) App::Services().advanceAudio(_dt);
     // A scene switched in at the end of a frame has not run its start steps yet.
     _sceneFrames = SceneManager::PollSwitch(_scene) ? 0 : _sceneFrames + 1;
@@ -521,7 +540,12 @@ void Walker::StandUp(float direction) {
                     Creature().GetTransform().Rotation());
     Leg& leg = *legs[gesture % legs.size()];
     const Vec2 f = At(*leg.legPoint);
-    if (gesture < 2)
+    // A foot under a low roof (a gate's lintel) lifted any higher only sticks to the roof again
+    // and the creature hangs from it: it is taken down onto the floor a little ahead instead.
+    const float roof = RoofAbove(f, 0.6f), floor = GroundBelow({f.x + 0.4f * direction, f.y}, 2.5f);
+    if (!std::isnan(roof) && !std::isnan(floor))
+        Drag(*leg.legPoint, f + Vec2{0.2f * direction, -0.3f}, Vec2{f.x + 0.4f * direction, floor + 0.15f}, kMove, 20);
+    else if (gesture < 2)
         Drag(*leg.legPoint, f + Vec2{0.2f * direction, 1.2f}, f + Vec2{0.4f * direction, 0.6f}, kMove, 10);
     else
         Drag(*leg.legPoint, f + Vec2{0.3f * direction, 1.0f}, f + Vec2{0.9f * direction, 1.4f}, kMove, 20);
@@ -535,9 +559,24 @@ void Walker::Stride(float direction, float up) {
     // rearmost lifted past the foremost, trips the creature over its own legs).
     if (legs.size() > 2) legs.resize(2);
     if (Fallen()) {
+        // Up a step, a creature tipped over against it that four tries have not stood up is
+        // dragged on up instead: its front foot set on the top a stride on, the body comes
+        // over after it.
+        if (up > 0 && ++_downTries % 5 == 0) {
+            Leg* front = *std::max_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) {
+                return At(*a->legPoint).x * direction < At(*b->legPoint).x * direction;
+            });
+            const Vec2 f = At(*front->legPoint);
+            const float top = GroundBelow({f.x + direction, std::max(f.y, Body().y) + up}, up + 2.0f);
+            if (_o.verbose) std::printf("walk: frame %ld: dragged on up, body %.2f %.2f, front foot %.2f %.2f\n", _frame, Body().x, Body().y, f.x, f.y);
+            Drag(*front->legPoint, f + Vec2{0.3f * direction, 0.8f}, Vec2{f.x + direction, std::isnan(top) ? f.y : top + 0.15f}, kMove, 40);
+            Steps(8);
+            return;
+        }
         StandUp(direction);
         return;
     }
+    _downTries = 0;
     // The foot furthest behind is lifted and set down past the one furthest ahead.
     auto along = [&](Leg* leg) { return At(*leg->legPoint).x * direction; };
     Leg* rear = *std::min_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) { return along(a) < along(b); });
@@ -580,6 +619,15 @@ void Walker::Stride(float direction, float up) {
             target = {onto.x, top + 0.15f};
         }
     }
+    // Up a step, a rear foot that fell short of its top at the last stride (from below it cannot
+    // reach past the front one) stays as well: the front foot, already up, goes on along the
+    // top and hauls the body up after it.
+    if (up > 0 && lifted == rear && rear == _shortLeg && rear != front && ahead.y > foot.y + 0.5f) {
+        lifted = front;
+        const Vec2 on = under({ahead.x + (gait.reach + 0.3f) * direction, ahead.y + 0.5f});
+        const float top = GroundBelow(on, 1.5f);
+        target = {on.x, std::isnan(top) ? ahead.y : top + 0.15f};
+    }
     const Vec2 from = At(*lifted->legPoint);
     // The foot is lifted no higher than a low roof lets it: a foot pushed into the roof sticks
     // there or drags the creature up under it.
@@ -590,6 +638,7 @@ void Walker::Stride(float direction, float up) {
     Steps(8);
     _stuckLeg = (At(*lifted->legPoint) - from).Length() < 0.05f ? lifted : nullptr;
     _stuckAt = At(*lifted->legPoint);
+    _shortLeg = up > 0 && (At(*lifted->legPoint) - target).Length() > 0.6f ? lifted : nullptr;
 }
 
 void Walker::WalkTo(float x, float tolerance, const Json& stop, int timeout, float up) {
@@ -921,6 +970,13 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
     float gain = 0.6f, lastMiss = 1000;
     int wide = 0;
     const float stand = Body().x;
+    int sameShots = 0, grabs = 0;
+    // Shots that keep going off by as much wherever the finger turns (the creature sitting low,
+    // its gun foot at the end of its reach) make the player shoot from a little aside instead:
+    // half a stride back, then on, then further each way.
+    constexpr float kPlaces[] = {0, -0.5f, 0.5f, -1.0f, 1.0f};
+    float place = from.is_null() ? 0 : from.get<float>();
+    float bestMiss = 1000;
     while (until.is_null() ? _frame < end : !Holds(until)) {
         if (_frame > end) throw WalkFailure(Describe(until) + " not reached by aiming at " + Json{at.x, at.y}.dump());
         if (Fallen()) StandUp(1);
@@ -938,10 +994,19 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
             wide = 0;
             continue;
         }
+        if (!from.is_null() && ++grabs % 8 == 0 && std::fabs(bestMiss) > 6) {
+            place = from.get<float>() + kPlaces[(grabs / 8) % std::size(kPlaces)] * (at.x > from.get<float>() ? 1.0f : -1.0f);
+            bestMiss = lastMiss = 1000;
+            if (_o.verbose) std::printf("walk: frame %ld: the shots keep missing; the player shoots from %.2f\n", _frame, place);
+            WalkTo(place, 0.3f, Json(), kStepTimeout);
+            continue;
+        }
         // Drawn in under the point by the pulling foot, the player steps back to where they
         // shot from.
-        if (!from.is_null() && std::fabs(at.x - Body().x) < 0.5f && std::fabs(from.get<float>() - Body().x) > 0.5f) {
-            WalkTo(from.get<float>(), 0.4f, Json(), kStepTimeout);
+        // So does one pushed off it further by the pulling foot (glue feet walk up a wall
+        // beside it): what drops where the shot goes would fall on it there.
+        if (!from.is_null() && ((std::fabs(at.x - Body().x) < 0.5f && std::fabs(place - Body().x) > 0.5f) || std::fabs(place - Body().x) > 1.0f)) {
+            WalkTo(place, 0.4f, Json(), kStepTimeout);
             continue;
         }
         Leg& leg = LegWith(item);
@@ -986,10 +1051,16 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
         if (seen) {
             // No nearer on the same side: the turn went the wrong way (or the foot can go no
             // further that way). Past the point: the turn was too far.
-            if (lastMiss < 999 && (miss > 0) == (lastMiss > 0) && std::fabs(miss) > 4 && std::fabs(miss) > std::fabs(lastMiss) - 2) gain = -gain;
+            // A turn that changed nothing (the foot held at the end of its reach there, the gun
+            // pointing the same way) is no reason to turn back: it goes on that way, further.
+            const bool same = lastMiss < 999 && std::fabs(miss - lastMiss) < 2.5f;
+            sameShots = same ? sameShots + 1 : 0;
+            if (same && sameShots % 3 != 0) gain = std::copysign(std::min(std::fabs(gain) * 1.5f, 1.5f), gain);
+            else if (lastMiss < 999 && (miss > 0) == (lastMiss > 0) && std::fabs(miss) > 4 && std::fabs(miss) > std::fabs(lastMiss) - 2) gain = -gain;
             else if (lastMiss < 999 && (miss > 0) != (lastMiss > 0)) gain = std::copysign(std::max(std::fabs(gain) * 0.6f, 0.2f), gain);
             lastMiss = miss;
             wide = std::fabs(miss) > 30 && !Fallen() ? wide + 1 : 0;
+            if (std::fabs(miss) < std::fabs(bestMiss)) bestMiss = miss;
             bearing += std::clamp(gain * miss, -45.0f, 45.0f);
         } else {
             // No shot left the gun, or it ended at once against the ground: the foot goes higher.

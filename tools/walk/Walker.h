@@ -40,6 +40,9 @@ public:
         /// Every frame this many frames at most; a route that needs more has failed.
         long maxFrames = 200000;
         bool verbose = false;
+        /// Every `every`th frame saved as DIR/frame_NNNNNN.png, to look at what a walk did.
+        std::string framesDir;
+        int every = 25;
     };
 
     explicit Walker(Options options);
@@ -120,8 +123,10 @@ private:
     long _sceneFrames = 0;
     unsigned _gait = 0;
     unsigned _standTries = 0;
+    unsigned _downTries = 0;  // strides up a step in a row that found the creature down
     const Leg* _stuckLeg = nullptr;
     Vec2 _stuckAt;
+    const Leg* _shortLeg = nullptr;
     InputRecorder _recorder;
     LogCapture _log{true};
     bool _down = false;

@@ -7,8 +7,10 @@
 // file) holds more {"parts": {...}}; the first route is played unless --route names
 // one; {"do": "route", "name": N} plays a part or another route in its place. --record writes the input
 // script, which `quibo --headless --fps 50 --scene SCENE --frames N --input FILE` replays to the
-// same state (N is printed at the end); --dump-state writes that state as the app would.
+// same state (N is printed at the end); --dump-state writes that state as the app would;
+// --frames-out DIR saves every Nth frame (--every, 25) as a picture, to look at what a walk did.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,7 +32,7 @@ using namespace quibo;
 namespace {
 
 int Usage(FILE* to, int rc) {
-    std::fputs("usage: quibo-walk ROUTE_FILE [--route NAME] [--record FILE] [--dump-state FILE] [--verbose]\n", to);
+    std::fputs("usage: quibo-walk ROUTE_FILE [--route NAME] [--record FILE] [--dump-state FILE] [--verbose] [--frames-out DIR [--every N]]\n", to);
     return rc;
 }
 
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
             if (a == "--route") routeName = v;
             else if (a == "--record") options.recordFile = v;
             else if (a == "--dump-state") dumpFile = v;
+            else if (a == "--frames-out") options.framesDir = v;
+            else if (a == "--every") options.every = std::atoi(v.c_str());
             else return Usage(stderr, 2);
         } else if (routeFile.empty()) {
             routeFile = a;
