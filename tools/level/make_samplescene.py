@@ -335,8 +335,8 @@ gate("BodyGate", 147.0, G7, 0)
 rect("BodyGateLintel", 146.3, G7 + 2.2, 147.7, G7 + 4.51)
 
 # Past the gate the wired target drops the single rock off its shelf as a step up the ledge.
-ROCK1_UP = (150.9, G7 + 4.0)
-ROCK1_DOWN = (150.9, G7 + 0.63)
+ROCK1_UP = (151.45, G7 + 4.0)
+ROCK1_DOWN = (151.45, G7 + 0.63)
 add({"name": "Rock1", "layer": "Ground", "position": [ROCK1_UP[0], ROCK1_UP[1], 0], "scale": [1.1, 1.7], "components": [
     {"type": "SpriteRenderer", "sprite": "world_rock", "sortingLayer": "Midground", "sortingOrder": 3},
     {"type": "BoxCollider2D", "size": [1.0, 0.74], "sharedMaterial": "materials/Ground.json"},
@@ -355,7 +355,11 @@ LAKE_L, LAKE_R = 157.5, 176.0
 LAKE_FLOOR = G7 - 3.2   # deep enough to walk along under the floating ledge
 LAKE_TOP = G7 - 0.3
 HOLLOWS = [193.5, 199.5]
-lake = [(GAL_END, BED), (GAL_END, LEDGE), (LAKE_L, LEDGE), (LAKE_L, LAKE_TOP),
+# The ledge's face over the rock step is wet: glue feet climbed the bare face without the rock
+# and hung under its edge, the body pressed to the face, where no stride lifts it over.
+FACE = 0.4
+rect("LedgeFace", GAL_END, G7 - 0.5, GAL_END + FACE, LEDGE, look='wet')
+lake = [(GAL_END, BED), (GAL_END, G7 - 0.5), (GAL_END + FACE, G7 - 0.5), (GAL_END + FACE, LEDGE), (LAKE_L, LEDGE), (LAKE_L, LAKE_TOP),
         (LAKE_L + 2.2, LAKE_FLOOR), (LAKE_R - 6.0, LAKE_FLOOR), (LAKE_R, G7)]
 for cx in HOLLOWS:   # the legs gate's two hollows, each with a foot waiting at its bottom
     lake += [(cx - 1.8, G7), (cx - 0.6, G7 - 0.8), (cx + 0.6, G7 - 0.8), (cx + 1.8, G7)]

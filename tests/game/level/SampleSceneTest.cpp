@@ -235,9 +235,9 @@ TEST_F(SampleScene, TheDropsLandWhereTheyAreNeededAndAreFoundThereAfterAReload) 
         const char* path;
         Vec2 at;
     };
-    // The tail picker on the floor below its branch; the rock a step at the foot of the 2.5 wall;
+    // The tail picker on the floor below its branch; the rock a step against the 2.5 wall;
     // the group's three rocks side by side in the pit, their tops level with the floor.
-    const Place places[] = {{"TailHolder/TailPicker", {125.5f, -8}}, {"Rock1", {150.9f, -7.37f}},
+    const Place places[] = {{"TailHolder/TailPicker", {125.5f, -8}}, {"Rock1", {151.45f, -7.37f}},
                             {"RockGroup/Rock0", {91.7f, -4.75f}}, {"RockGroup/Rock1", {92.6f, -4.75f}},
                             {"RockGroup/Rock2", {93.5f, -4.75f}}};
     auto expectInPlace = [&](const char* when) {
