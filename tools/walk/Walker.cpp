@@ -453,6 +453,7 @@ void Walker::Step(const Json& step, const Json& routes) {
         } else if (what == "control") {
             Until([&] { return _sceneFrames > 0 && ControlOn(); }, timeout, "control of the creature");
         } else if (what == "walk-to") {
+            _haul = step.value("haul", false);
             WalkTo(step.at("x").get<float>(), step.value("tolerance", 0.3f), step.value("until", Json()), timeout, step.value("up", 0.0f));
         } else if (what == "climb") {
             Climb(step.at("wallX").get<float>(), step.at("top").get<float>(), timeout);
@@ -470,7 +471,9 @@ void Walker::Step(const Json& step, const Json& routes) {
             Aim(step.value("item", "Gun"), Point(step.at("at")), step.value("until", Json()), timeout, step.value("watch", false),
                 step.value("from", Json()));
         } else if (what == "hold") {
-            HoldLeg(step.at("item").get<std::string>(), Point(step.at("at")), step.value("until", Json()), timeout);
+            std::vector<Vec2> points{Point(step.at("at"))};
+            for (const Json& p : step.value("or", Json::array())) points.push_back(Point(p));
+            HoldLeg(step.at("item").get<std::string>(), points, step.value("until", Json()), timeout);
         } else if (what == "until") {
             Until([&] { return Holds(step.at("that")); }, timeout, Describe(step.at("that")));
         } else if (what == "expect") {
@@ -540,10 +543,10 @@ void Walker::StandUp(float direction) {
                     Creature().GetTransform().Rotation());
     Leg& leg = *legs[gesture % legs.size()];
     const Vec2 f = At(*leg.legPoint);
-    // A foot under a low roof (a gate's lintel) lifted any higher only sticks to the roof again
-    // and the creature hangs from it: it is taken down onto the floor a little ahead instead.
+    // A foot up under a low roof (a gate's lintel) lifted any higher only sticks to the roof
+    // again and the creature hangs from it: it is taken down onto the floor a little ahead instead.
     const float roof = RoofAbove(f, 0.6f), floor = GroundBelow({f.x + 0.4f * direction, f.y}, 2.5f);
-    if (!std::isnan(roof) && !std::isnan(floor))
+    if (!std::isnan(roof) && !std::isnan(floor) && f.y > Body().y)
         Drag(*leg.legPoint, f + Vec2{0.2f * direction, -0.3f}, Vec2{f.x + 0.4f * direction, floor + 0.15f}, kMove, 20);
     else if (gesture < 2)
         Drag(*leg.legPoint, f + Vec2{0.2f * direction, 1.2f}, f + Vec2{0.4f * direction, 0.6f}, kMove, 10);
@@ -559,10 +562,10 @@ void Walker::Stride(float direction, float up) {
     // rearmost lifted past the foremost, trips the creature over its own legs).
     if (legs.size() > 2) legs.resize(2);
     if (Fallen()) {
-        // Up a step, a creature tipped over against it that four tries have not stood up is
-        // dragged on up instead: its front foot set on the top a stride on, the body comes
+        // Up a high step (a walk that hauls), a creature tipped over against it that four tries
+        // have not stood up is dragged on up instead: its front foot set on the top a stride on, the body comes
         // over after it.
-        if (up > 0 && ++_downTries % 5 == 0) {
+        if (_haul && up > 0 && ++_downTries % 5 == 0) {
             Leg* front = *std::max_element(legs.begin(), legs.end(), [&](Leg* a, Leg* b) {
                 return At(*a->legPoint).x * direction < At(*b->legPoint).x * direction;
             });
@@ -619,10 +622,10 @@ void Walker::Stride(float direction, float up) {
             target = {onto.x, top + 0.15f};
         }
     }
-    // Up a step, a rear foot that fell short of its top at the last stride (from below it cannot
-    // reach past the front one) stays as well: the front foot, already up, goes on along the
-    // top and hauls the body up after it.
-    if (up > 0 && lifted == rear && rear == _shortLeg && rear != front && ahead.y > foot.y + 0.5f) {
+    // Up a high step (a walk that hauls), a rear foot that fell short of its top at the last
+    // stride (from below it cannot reach past the front one) stays as well: the front foot,
+    // already up, goes on along the top and hauls the body up after it.
+    if (_haul && up > 0 && lifted == rear && rear == _shortLeg && rear != front && ahead.y > foot.y + 0.5f) {
         lifted = front;
         const Vec2 on = under({ahead.x + (gait.reach + 0.3f) * direction, ahead.y + 0.5f});
         const float top = GroundBelow(on, 1.5f);
@@ -1075,9 +1078,13 @@ void Walker::Aim(const std::string& item, Vec2 at, const Json& until, int timeou
     }
 }
 
-void Walker::HoldLeg(const std::string& item, Vec2 at, const Json& until, int timeout) {
-    // The carrying foot is led to the point and kept there (a torch to the vines).
+void Walker::HoldLeg(const std::string& item, const std::vector<Vec2>& points, const Json& until, int timeout) {
+    // The carrying foot is led to the point and kept there (a torch to the vines). With more
+    // points than one, each draw-out puts it in again at the next (a hammer swung at a stone a
+    // little higher when it glanced off low down).
     const long end = _frame + timeout;
+    size_t which = 0;
+    Vec2 at = points.at(0);
     int same = 0;
     Vec2 last{NAN, NAN};
     while (until.is_null() ? _frame < end : !Holds(until)) {
@@ -1105,6 +1112,7 @@ void Walker::HoldLeg(const std::string& item, Vec2 at, const Json& until, int ti
             same = 0;
             Drag(*LegWith(item).legPoint, now + Vec2{0, 0.4f}, at + Vec2{Body().x < at.x ? -1.2f : 1.2f, 0.3f}, kMove, 20);
             Steps(10);
+            at = points[++which % points.size()];
             continue;
         }
         if (((now - at).Length() > 0.6f && (now - foot).Length() < 0.3f) || same >= 3) {

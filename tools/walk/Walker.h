@@ -110,7 +110,7 @@ private:
     std::string SlotOf(const std::string& name) const;
     void Rearrange(const nlohmann::json& moves);
     void Aim(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout, bool watch, const nlohmann::json& from);
-    void HoldLeg(const std::string& item, Vec2 at, const nlohmann::json& until, int timeout);
+    void HoldLeg(const std::string& item, const std::vector<Vec2>& points, const nlohmann::json& until, int timeout);
     void ExpectSave(const nlohmann::json& fields, int timeout);
     nlohmann::json WorldDigest(bool fromSlot) const;
     nlohmann::json SaveJson(bool fromSlot) const;
@@ -127,6 +127,7 @@ private:
     const Leg* _stuckLeg = nullptr;
     Vec2 _stuckAt;
     const Leg* _shortLeg = nullptr;
+    bool _haul = false;  // the walk-to under way hauls the creature up high steps (its "haul")
     InputRecorder _recorder;
     LogCapture _log{true};
     bool _down = false;
