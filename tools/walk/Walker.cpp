@@ -748,6 +748,7 @@ void Walker::Fly(const std::vector<Vec2>& via, Vec2 to, int timeout) {
     // the creature); when its energy is out the drag control lets go by itself, and the creature
     // lands, refills and goes again.
     const long until = _frame + timeout;
+    int still = 0;
     while ((Body() - to).Length() > 0.6f) {
         if (_frame > until) throw WalkFailure("flew only to " + std::to_string(Body().x) + ", " + std::to_string(Body().y));
         if (!ControlOn()) {
@@ -763,6 +764,7 @@ void Walker::Fly(const std::vector<Vec2>& via, Vec2 to, int timeout) {
             std::printf("walk: frame %ld: fly from %.2f %.2f, antenna %s at %.2f %.2f, energy %.1f\n", _frame, Body().x, Body().y,
                         antenna->Path().c_str(), grab.x, grab.y, a ? a->Energy() : -1.0f);
         }
+        const Vec2 from = Body();
         Down(grab);
         Frame();
         // Waypoints the creature is already nearer the goal than are behind it.
@@ -796,6 +798,12 @@ void Walker::Fly(const std::vector<Vec2>& via, Vec2 to, int timeout) {
         Up(held ? At(*held) : to);
         Steps(80);
         if (Fallen()) StandUp(to.x > Body().x ? 1.0f : -1.0f);
+        // Landed just beside the goal, where a press on the antenna lifts it nowhere: a person
+        // steps the rest of the way.
+        if ((Body() - from).Length() < 0.05f && std::fabs(Body().x - to.x) < 1.5f && ++still >= 2) {
+            still = 0;
+            Stride(to.x > Body().x ? 1.0f : -1.0f);
+        }
     }
 }
 
