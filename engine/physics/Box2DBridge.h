@@ -23,6 +23,11 @@ inline Collider2D* ColliderOf(const b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
 }
 
+/// The component behind a hinge; empty for the joints the world makes itself (frozen axes).
+inline HingeJoint2D* HingeOf(b2Joint& j) {
+    return j.GetType() == e_revoluteJoint ? reinterpret_cast<HingeJoint2D*>(j.GetUserData().pointer) : nullptr;
+}
+
 inline b2BodyType ToB2Type(RigidbodyType2D t) {
     switch (t) {
         case RigidbodyType2D::Kinematic: return b2_kinematicBody;

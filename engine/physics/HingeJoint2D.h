@@ -109,6 +109,8 @@ private:
     bool _pending = false;
     bool _badValueLogged = false;
     float _referenceAngle = 0;
+    float _gapBeforeStep = 0;     // pivots apart as the step began (world units)
+    float _reachBeforeStep = 0;   // how far the faster pivot was going in the step, at its speed then
     // what the joint was made from
     const Rigidbody2D* _builtConnected = nullptr;
     bool _builtHadConnected = false;

@@ -166,8 +166,15 @@ void PhysicsWorld2D::FixedStep(float dt) {
     // Forces added for this step act over every sub-step, then end with it.
     const int parts = std::max(1, subSteps);
     _b2->SetAutoClearForces(false);
+    NoteJointGaps(dt);
     for (int i = 0; i < parts; ++i) _b2->Step(dt / parts, velocityIterations, positionIterations);
     _b2->ClearForces();
+    // Box2D's time of impact stops a fast body where it first touches a solid but leaves the
+    // bodies jointed to it where the whole sub-step took them: a shin whipped against a wall
+    // is left behind its knee, the joint torn open by the rest of the step's travel. Only the
+    // next step's position solver would close it, a frame later. A step too short to move
+    // anything closes it now; in the ordinary step nothing is torn and nothing changes.
+    if (JointTornOpen(kTornJointGap)) RepairJoints();
 
     for (Rigidbody2D* rb : _bodies) {
         if (!rb->_hasMoveTarget && !rb->_hasMoveRotation) continue;
@@ -238,6 +245,44 @@ void PhysicsWorld2D::AfterDraw() {
     for (auto it = _drawnBetweenSteps.rbegin(); it != _drawnBetweenSteps.rend(); ++it)
         (*it)->GetObject().GetTransform().SetLocalPoseUncounted((*it)->_poseWhileDrawn);
     _drawnBetweenSteps.clear();
+}
+
+void PhysicsWorld2D::RepairJoints() {
+    // Positions only: no velocity iterations, and no warm start, whose impulses would be scaled
+    // by the ratio of this step's length to the next one's (a thousandfold kick).
+    _b2->SetWarmStarting(false);
+    // A limb wedged against the ground gives its joints back slowly: a few rounds at most.
+    for (int i = 0; i < kJointRepairRounds; ++i) {
+        _b2->Step(kJointRepairStep, 0, kJointRepairIterations);
+        if (!JointTornOpen(kClosedJointGap)) break;
+    }
+    _b2->SetWarmStarting(true);
+}
+
+void PhysicsWorld2D::NoteJointGaps(float dt) {
+    for (b2Joint* j = _b2->GetJointList(); j; j = j->GetNext()) {
+        HingeJoint2D* hinge = HingeOf(*j);
+        if (!hinge) continue;
+        const b2Vec2 a = j->GetAnchorA(), b = j->GetAnchorB();
+        hinge->_gapBeforeStep = b2Distance(a, b);
+        const float speed = std::max(j->GetBodyA()->GetLinearVelocityFromWorldPoint(a).Length(),
+                                     j->GetBodyB()->GetLinearVelocityFromWorldPoint(b).Length());
+        hinge->_reachBeforeStep = speed * dt;
+    }
+}
+
+bool PhysicsWorld2D::JointTornOpen(float gap) const {
+    // Only what this step's travel tore: a joint made open (a limb laid out as it grows) or one
+    // pulled apart by slow contacts (a limb wedged in the ground) closes the ordinary way, over
+    // the steps that follow.
+    for (b2Joint* j = _b2->GetJointList(); j; j = j->GetNext()) {
+        const HingeJoint2D* hinge = HingeOf(*j);
+        if (!hinge) continue;
+        const float now = b2Distance(j->GetAnchorA(), j->GetAnchorB());
+        const float opened = now - hinge->_gapBeforeStep;
+        if (now > gap && opened > kTornJointOpening && hinge->_reachBeforeStep > opened) return true;
+    }
+    return false;
 }
 
 void PhysicsWorld2D::SortBodies() {

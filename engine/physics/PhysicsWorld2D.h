@@ -168,6 +168,18 @@ private:
     void MarkPending(Collider2D& collider);
     void MarkPending(HingeJoint2D& joint);
     void SortBodies();
+    // A hinge whose two pivots a step has pulled this far apart (world units, and by at least the
+    // opening) is closed at once, by a step too short to move anything, of positions only, until
+    // what the step tore is within the closed gap.
+    static constexpr float kTornJointGap = 0.04f;
+    static constexpr float kTornJointOpening = 0.02f;
+    static constexpr float kClosedJointGap = 0.03f;
+    static constexpr float kJointRepairStep = 1e-5f;
+    static constexpr int kJointRepairIterations = 30;
+    static constexpr int kJointRepairRounds = 4;
+    void NoteJointGaps(float dt);
+    bool JointTornOpen(float gap) const;
+    void RepairJoints();
     Rigidbody2D* FindBodyFor(const Collider2D& collider) const;
     Affine2D ToBodyFrame(const Collider2D& collider, const Rigidbody2D* body) const;
     template <class Test> int Query(const struct QueryBox& box, Collider2D** results, int capacity, LayerMask mask, Test&& test);

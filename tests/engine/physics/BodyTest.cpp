@@ -359,6 +359,48 @@ TEST_F(BodyTest, HingeKeepsTwoSegmentsTogetherUnderLoad) {
         << "a disabled joint lets go";
 }
 
+// The pivots' distance apart, from the bodies' own poses as the solver left them.
+float HingeGap(const HingeJoint2D& j) {
+    const Rigidbody2D& own = *j.GetComponent<Rigidbody2D>();
+    const Vec2 here = own.Position() + Vec2::Rotate(j.anchor, own.Rotation());
+    const Rigidbody2D* other = j.connectedBody.Get();
+    const Vec2 there = other ? other->Position() + Vec2::Rotate(j.connectedAnchor, other->Rotation()) : j.connectedAnchor;
+    return Vec2::Distance(here, there);
+}
+
+TEST_F(BodyTest, AJointedBodyStoppedByAWallMidStepKeepsItsJointClosed) {
+    // A shin whipped against a wall: the continuous collision stops it where it first touches,
+    // part way through a step, while the thigh jointed to it travels the whole step. Each start
+    // puts the impact at another point of the step.
+    Object& wall = Ground(0, 1, 4, "Wall");
+    wall.GetTransform().SetPosition(Vec2{2.5f, 2});
+    float worst = 0, deepest = 0;
+    for (int k = 0; k < 8; ++k) {
+        const float x = k * 0.03f;
+        Object& upper = Crate({x - 1.1f, 2}, {0.6f, 0.2f}, "Upper" + std::to_string(k));
+        Object& lower = Crate({x - 0.5f, 2}, {0.6f, 0.2f}, "Lower" + std::to_string(k));
+        auto* knee = lower.AddComponent<HingeJoint2D>();
+        knee->connectedBody = &Body(upper);
+        knee->anchor = {-0.3f, 0};
+        Body(upper).mass = 0.1f;
+        Body(lower).mass = 0.25f;
+        for (Object* o : {&upper, &lower}) {
+            Body(*o).gravityScale = 0;
+            Body(*o).SetVelocity({12, 0});
+        }
+        for (int i = 0; i < 10; ++i) {
+            Step();
+            worst = std::max(worst, HingeGap(*knee));
+            deepest = std::max(deepest, Body(lower).Position().x + 0.3f - 2.0f);
+        }
+        scene->Destroy(upper);
+        scene->Destroy(lower);
+        Step();
+    }
+    EXPECT_LT(worst, 0.04f) << "the joint is closed again before the step ends";
+    EXPECT_LT(deepest, 0.02f) << "and the shin is not inside the wall";
+}
+
 TEST_F(BodyTest, HingeLimitsAndMotor) {
     Object& arm = Crate({0.5f, 0}, {1, 0.2f}, "Arm");
     Body(arm).gravityScale = 0;

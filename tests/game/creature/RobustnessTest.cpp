@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <ostream>
 #include <random>
 
 #include "engine/assets/SceneFile.h"
@@ -71,21 +72,32 @@ float SurfaceAt(const std::vector<Vec2>& outline, float x) {
     return -1e9f;
 }
 
-// The seeds of the drags: a sample that make test runs (each is a different two minutes), or
-// QUIBO_ROBUSTNESS_SEEDS=FIRST-LAST for a long run over many (the templates are held to 500).
-std::vector<unsigned> Seeds() {
+// The seeds of the drags, each with how many frames of it to play: a sample that make test runs
+// (each is a different two minutes, and the short ones replay drags that once tore a joint, up to
+// just past the frame it tore at), or QUIBO_ROBUSTNESS_SEEDS=FIRST-LAST for a long run over many
+// (the creature is held to 500 of them).
+struct Drags {
+    unsigned seed;
+    int frames = 6000;
+};
+
+void PrintTo(const Drags& d, std::ostream* os) { *os << "seed " << d.seed << ", " << d.frames << " frames"; }
+
+std::vector<Drags> Seeds() {
     if (const char* range = std::getenv("QUIBO_ROBUSTNESS_SEEDS")) {
         unsigned first = 0, last = 0;
         if (std::sscanf(range, "%u-%u", &first, &last) == 2 && first <= last) {
-            std::vector<unsigned> seeds;
-            for (unsigned s = first; s <= last; ++s) seeds.push_back(s);
+            std::vector<Drags> seeds;
+            for (unsigned s = first; s <= last; ++s) seeds.push_back({s});
             return seeds;
         }
     }
-    return {20261223u, 11u, 42u, 1999u};
+    // 193: a shin whipped down onto the ground at frame 412, stopped by the continuous collision
+    // part way through a step while its thigh went on: the knee was left 0.07 open.
+    return {{20261223u}, {11u}, {42u}, {1999u}, {193u, 450}};
 }
 
-class CreatureRobustness : public ::testing::TestWithParam<unsigned> {};
+class CreatureRobustness : public ::testing::TestWithParam<Drags> {};
 
 TEST_P(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGround) {
     RegisterGameTypes();
@@ -109,7 +121,7 @@ TEST_P(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGr
     ASSERT_NE(quibo, nullptr);
     auto* dragger = scene->CreateObject("Dragger").AddComponent<RandomDragger>();
     dragger->quibo = quibo;
-    dragger->rng.seed(GetParam());
+    dragger->rng.seed(GetParam().seed);
 
     std::vector<Vec2> ground = scene->Find("Ground")->GetComponent<ShapeRenderer>()->points;
     std::vector<Vec2> far = scene->Find("GroundFar")->GetComponent<ShapeRenderer>()->points;
@@ -124,7 +136,7 @@ TEST_P(CreatureRobustness, TwoMinutesOfRandomDragsKeepTheCreatureWholeAndAboveGr
     std::vector<Rigidbody2D*> bodies;
     float worstSeparation = 0, worstDepth = 0;
     int frames = 0;
-    for (; frames < 6000; ++frames) {
+    for (; frames < GetParam().frames; ++frames) {
         Pointer::BeginFrame();
         scene->Frame(0.02f, 0.02f);
         bodies.clear();
