@@ -111,6 +111,7 @@ private:
     float _referenceAngle = 0;
     float _gapBeforeStep = 0;     // pivots apart as the step began (world units)
     float _reachBeforeStep = 0;   // how far the faster pivot was going in the step, at its speed then
+    Vec2 _keptOpen;               // what a torn joint's repair leaves of its pivots' gap (B less A)
     // what the joint was made from
     const Rigidbody2D* _builtConnected = nullptr;
     bool _builtHadConnected = false;

@@ -172,9 +172,10 @@ void PhysicsWorld2D::FixedStep(float dt) {
     // Box2D's time of impact stops a fast body where it first touches a solid but leaves the
     // bodies jointed to it where the whole sub-step took them: a shin whipped against a wall
     // is left behind its knee, the joint torn open by the rest of the step's travel. Only the
-    // next step's position solver would close it, a frame later. A step too short to move
-    // anything closes it now; in the ordinary step nothing is torn and nothing changes.
-    if (JointTornOpen(kTornJointGap)) RepairJoints();
+    // next step's position solver would close it, a frame later, and that frame shows the limb
+    // apart. It is closed now by moving that limb's bodies; an ordinary step tears nothing, and
+    // only two passes over the joints (one before the step, one after) are spent on it.
+    if (JointTornOpen(kTornJointGap)) CloseTornJoints();
 
     for (Rigidbody2D* rb : _bodies) {
         if (!rb->_hasMoveTarget && !rb->_hasMoveRotation) continue;
@@ -247,16 +248,77 @@ void PhysicsWorld2D::AfterDraw() {
     _drawnBetweenSteps.clear();
 }
 
-void PhysicsWorld2D::RepairJoints() {
-    // Positions only: no velocity iterations, and no warm start, whose impulses would be scaled
-    // by the ratio of this step's length to the next one's (a thousandfold kick).
-    _b2->SetWarmStarting(false);
-    // A limb wedged against the ground gives its joints back slowly: a few rounds at most.
-    for (int i = 0; i < kJointRepairRounds; ++i) {
-        _b2->Step(kJointRepairStep, 0, kJointRepairIterations);
-        if (!JointTornOpen(kClosedJointGap)) break;
+namespace {
+
+// One body's share of a joint's correction: its inverse mass and its inverse moment of inertia
+// about its centre of mass (nothing for bodies the step does not move).
+struct Share {
+    float invMass = 0, invInertia = 0;
+};
+
+Share ShareOf(const b2Body& b) {
+    if (b.GetType() != b2_dynamicBody) return {};
+    const float m = b.GetMass();
+    if (!(m > 0)) return {};
+    const b2Vec2 c = b.GetLocalCenter();
+    const float i = b.GetInertia() - m * b2Dot(c, c);
+    return {1 / m, b.IsFixedRotation() || !(i > 0) ? 0.0f : 1 / i};
+}
+
+// Moves a hinge's two bodies, each by its share (as Box2D's own position solver does it), until
+// its pivots are `target` apart (pivot B less pivot A); returns how far off they were.
+float PullHinge(b2Joint& j, b2Vec2 target) {
+    b2Body& a = *j.GetBodyA();
+    b2Body& b = *j.GetBodyB();
+    const b2Vec2 pa = j.GetAnchorA(), pb = j.GetAnchorB();
+    const b2Vec2 error = pb - pa - target;
+    const float off = error.Length();
+    if (off <= 1e-4f) return off;
+    const Share sa = ShareOf(a), sb = ShareOf(b);
+    const b2Vec2 ra = pa - a.GetWorldCenter(), rb = pb - b.GetWorldCenter();
+    b2Mat22 k;
+    k.ex.x = sa.invMass + sb.invMass + sa.invInertia * ra.y * ra.y + sb.invInertia * rb.y * rb.y;
+    k.ex.y = -sa.invInertia * ra.x * ra.y - sb.invInertia * rb.x * rb.y;
+    k.ey.x = k.ex.y;
+    k.ey.y = sa.invMass + sb.invMass + sa.invInertia * ra.x * ra.x + sb.invInertia * rb.x * rb.x;
+    const b2Vec2 push = -k.Solve(error);  // zero when neither body can move
+    // Turn each body about its centre of mass, then place its origin from the new centre.
+    auto move = [](b2Body& body, const Share& s, b2Vec2 p, b2Vec2 r) {
+        if (s.invMass == 0) return;
+        const b2Vec2 centre = body.GetWorldCenter() + s.invMass * p;
+        const float angle = body.GetAngle() + s.invInertia * b2Cross(r, p);
+        body.SetTransform(centre - b2Mul(b2Rot(angle), body.GetLocalCenter()), angle);
+    };
+    move(a, sa, -push, ra);
+    move(b, sb, push, rb);
+    return off;
+}
+
+}  // namespace
+
+void PhysicsWorld2D::CloseTornJoints() {
+    ++_tornJointRepairs;
+    // The joints alone, directly: no contacts, no Box2D step, nothing of the solver's memory
+    // (the next step starts from the impulses this one left). A torn joint gives back what the
+    // step tore; every other joint keeps the gap it has (a limb laid out as it grows closes the
+    // ordinary way), so only the torn limb's bodies move. Closing the knee moves the thigh, which
+    // opens the hip a little: a few rounds.
+    for (b2Joint* j = _b2->GetJointList(); j; j = j->GetNext()) {
+        HingeJoint2D* hinge = HingeOf(*j);
+        if (!hinge) continue;
+        const b2Vec2 open = j->GetAnchorB() - j->GetAnchorA();
+        const float gap = open.Length();
+        const b2Vec2 keep = IsTorn(*j, kTornJointGap) && gap > 0 ? (hinge->_gapBeforeStep / gap) * open : open;
+        hinge->_keptOpen = {keep.x, keep.y};
     }
-    _b2->SetWarmStarting(true);
+    for (int round = 0; round < kJointRepairRounds; ++round) {
+        float worst = 0;
+        for (b2Joint* j = _b2->GetJointList(); j; j = j->GetNext()) {
+            const HingeJoint2D* hinge = HingeOf(*j);
+            if (hinge && j->IsEnabled()) worst = std::max(worst, PullHinge(*j, {hinge->_keptOpen.x, hinge->_keptOpen.y}));
+        }
+        if (worst <= kJointRepairTolerance) break;
+    }
 }
 
 void PhysicsWorld2D::NoteJointGaps(float dt) {
@@ -271,17 +333,20 @@ void PhysicsWorld2D::NoteJointGaps(float dt) {
     }
 }
 
-bool PhysicsWorld2D::JointTornOpen(float gap) const {
+bool PhysicsWorld2D::IsTorn(const b2Joint& j, float gap) {
     // Only what this step's travel tore: a joint made open (a limb laid out as it grows) or one
     // pulled apart by slow contacts (a limb wedged in the ground) closes the ordinary way, over
     // the steps that follow.
-    for (b2Joint* j = _b2->GetJointList(); j; j = j->GetNext()) {
-        const HingeJoint2D* hinge = HingeOf(*j);
-        if (!hinge) continue;
-        const float now = b2Distance(j->GetAnchorA(), j->GetAnchorB());
-        const float opened = now - hinge->_gapBeforeStep;
-        if (now > gap && opened > kTornJointOpening && hinge->_reachBeforeStep > opened) return true;
-    }
+    const HingeJoint2D* hinge = HingeOf(const_cast<b2Joint&>(j));
+    if (!hinge || !j.IsEnabled()) return false;
+    const float now = b2Distance(j.GetAnchorA(), j.GetAnchorB());
+    const float opened = now - hinge->_gapBeforeStep;
+    return now > gap && opened > kTornJointOpening && hinge->_reachBeforeStep > opened;
+}
+
+bool PhysicsWorld2D::JointTornOpen(float gap) const {
+    for (b2Joint* j = _b2->GetJointList(); j; j = j->GetNext())
+        if (IsTorn(*j, gap)) return true;
     return false;
 }
 

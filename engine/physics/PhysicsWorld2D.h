@@ -45,6 +45,7 @@ class b2Body;
 class b2Fixture;
 class b2Contact;
 class b2Shape;
+class b2Joint;
 
 namespace quibo {
 
@@ -68,6 +69,8 @@ public:
     int subSteps = 1;
 
     void FixedStep(float dt) override;
+    /// How many steps have had to close a hinge that their own travel tore open (see FixedStep).
+    int TornJointRepairs() const { return _tornJointRepairs; }
     void Draw() override;
     void AfterDraw() override;
     int Order() const override { return -100; }
@@ -169,17 +172,18 @@ private:
     void MarkPending(HingeJoint2D& joint);
     void SortBodies();
     // A hinge whose two pivots a step has pulled this far apart (world units, and by at least the
-    // opening) is closed at once, by a step too short to move anything, of positions only, until
-    // what the step tore is within the closed gap.
-    static constexpr float kTornJointGap = 0.04f;
+    // opening, within what its pivots travelled) is torn: what the step tore is given back at once
+    // by moving the bodies of its limb, in rounds until every joint is within the tolerance of
+    // its aim. Hard landings of the creature tear 0.045-0.07; walking stays under 0.045.
+    static constexpr float kTornJointGap = 0.045f;
     static constexpr float kTornJointOpening = 0.02f;
-    static constexpr float kClosedJointGap = 0.03f;
-    static constexpr float kJointRepairStep = 1e-5f;
-    static constexpr int kJointRepairIterations = 30;
-    static constexpr int kJointRepairRounds = 4;
+    static constexpr float kJointRepairTolerance = 0.002f;
+    static constexpr int kJointRepairRounds = 8;
     void NoteJointGaps(float dt);
+    static bool IsTorn(const b2Joint& joint, float gap);
     bool JointTornOpen(float gap) const;
-    void RepairJoints();
+    void CloseTornJoints();
+    int _tornJointRepairs = 0;
     Rigidbody2D* FindBodyFor(const Collider2D& collider) const;
     Affine2D ToBodyFrame(const Collider2D& collider, const Rigidbody2D* body) const;
     template <class Test> int Query(const struct QueryBox& box, Collider2D** results, int capacity, LayerMask mask, Test&& test);

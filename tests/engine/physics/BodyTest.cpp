@@ -399,6 +399,7 @@ TEST_F(BodyTest, AJointedBodyStoppedByAWallMidStepKeepsItsJointClosed) {
     }
     EXPECT_LT(worst, 0.04f) << "the joint is closed again before the step ends";
     EXPECT_LT(deepest, 0.02f) << "and the shin is not inside the wall";
+    EXPECT_GT(World().TornJointRepairs(), 0) << "the walls did tear these joints (the closing above is the mend's)";
 }
 
 TEST_F(BodyTest, HingeLimitsAndMotor) {

@@ -92,9 +92,10 @@ std::vector<Drags> Seeds() {
             return seeds;
         }
     }
-    // 193: a shin whipped down onto the ground at frame 412, stopped by the continuous collision
-    // part way through a step while its thigh went on: the knee was left 0.07 open.
-    return {{20261223u}, {11u}, {42u}, {1999u}, {193u, 450}};
+    // 193 and 478: a shin whipped down onto the ground (at frames 412 and 2786), stopped by the
+    // continuous collision part way through a step while its thigh went on: the knee was left
+    // 0.05-0.07 open.
+    return {{20261223u}, {11u}, {42u}, {1999u}, {193u, 450}, {478u, 2820}};
 }
 
 class CreatureRobustness : public ::testing::TestWithParam<Drags> {};
