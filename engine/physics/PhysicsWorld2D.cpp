@@ -175,7 +175,7 @@ void PhysicsWorld2D::FixedStep(float dt) {
     // next step's position solver would close it, a frame later, and that frame shows the limb
     // apart. It is closed now by moving that limb's bodies; an ordinary step tears nothing, and
     // only two passes over the joints (one before the step, one after) are spent on it.
-    if (JointTornOpen(kTornJointGap)) CloseTornJoints();
+    if (JointTornOpen()) CloseTornJoints();
 
     for (Rigidbody2D* rb : _bodies) {
         if (!rb->_hasMoveTarget && !rb->_hasMoveRotation) continue;
@@ -308,7 +308,7 @@ void PhysicsWorld2D::CloseTornJoints() {
         if (!hinge) continue;
         const b2Vec2 open = j->GetAnchorB() - j->GetAnchorA();
         const float gap = open.Length();
-        const b2Vec2 keep = IsTorn(*j, kTornJointGap) && gap > 0 ? (hinge->_gapBeforeStep / gap) * open : open;
+        const b2Vec2 keep = IsTorn(*j) && gap > 0 ? (hinge->_gapBeforeStep / gap) * open : open;
         hinge->_keptOpen = {keep.x, keep.y};
     }
     for (int round = 0; round < kJointRepairRounds; ++round) {
@@ -333,7 +333,7 @@ void PhysicsWorld2D::NoteJointGaps(float dt) {
     }
 }
 
-bool PhysicsWorld2D::IsTorn(const b2Joint& j, float gap) {
+bool PhysicsWorld2D::IsTorn(const b2Joint& j) {
     // Only what this step's travel tore: a joint made open (a limb laid out as it grows) or one
     // pulled apart by slow contacts (a limb wedged in the ground) closes the ordinary way, over
     // the steps that follow.
@@ -341,12 +341,12 @@ bool PhysicsWorld2D::IsTorn(const b2Joint& j, float gap) {
     if (!hinge || !j.IsEnabled()) return false;
     const float now = b2Distance(j.GetAnchorA(), j.GetAnchorB());
     const float opened = now - hinge->_gapBeforeStep;
-    return now > gap && opened > kTornJointOpening && hinge->_reachBeforeStep > opened;
+    return now > kTornJointGap && opened > kTornJointOpening && hinge->_reachBeforeStep > opened;
 }
 
-bool PhysicsWorld2D::JointTornOpen(float gap) const {
+bool PhysicsWorld2D::JointTornOpen() const {
     for (b2Joint* j = _b2->GetJointList(); j; j = j->GetNext())
-        if (IsTorn(*j, gap)) return true;
+        if (IsTorn(*j)) return true;
     return false;
 }
 

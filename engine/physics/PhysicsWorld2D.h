@@ -180,8 +180,8 @@ private:
     static constexpr float kJointRepairTolerance = 0.002f;
     static constexpr int kJointRepairRounds = 8;
     void NoteJointGaps(float dt);
-    static bool IsTorn(const b2Joint& joint, float gap);
-    bool JointTornOpen(float gap) const;
+    static bool IsTorn(const b2Joint& joint);
+    bool JointTornOpen() const;
     void CloseTornJoints();
     int _tornJointRepairs = 0;
     Rigidbody2D* FindBodyFor(const Collider2D& collider) const;
