@@ -303,12 +303,13 @@ std::vector<Hint> AllHints() {
              s.Steps(100);
              Expect(vines->IsBurning(), "the vines caught fire");
          }},
-        // The gallery, as a player comes to the gun: four legs, head and chest, the nook's shell on
-        // the head, glue on the front feet, the torch and the hammer on the hind ones; the gun
-        // takes the torch's place and its leg is held toward the target until a shot breaks it.
-        {"hint_gun", "the gun: fitted, its leg held toward the target until the shot breaks it",
-         At(119.0f, -8, 4, {true, true, false}, {0, 1, 2, 3, 4, 5, 6, 7, 8},
-            {{BodyType::Head, "Shell"}, {BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}, {BodyType::L2, "Torch"}, {BodyType::R2, "Hammer"}},
+        // The gallery, as a player comes out of the nook: four legs, head and chest, the nook's
+        // shell on the head, glue on the front feet, the gun that lay behind the shell in the
+        // torch's place and the hammer on the hind ones; the gun's leg is held toward the target
+        // until a shot breaks it.
+        {"hint_gun", "the gun: its leg held toward the target until the shot breaks it",
+         At(119.0f, -8, 4, {true, true, false}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+            {{BodyType::Head, "Shell"}, {BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}, {BodyType::L2, "Gun"}, {BodyType::R2, "Hammer"}},
             [](Json& d) {
                 d["shellCount"] = 1;
                 d["vineGroupStates"] = {true, true, true};
@@ -317,7 +318,6 @@ std::vector<Hint> AllHints() {
             }),
          [](PlaygroundSession& s) {
              s.Steps(40);
-             FitFromBag(s, "GunPicker", BodyType::L2, ItemType::Gun);
              WalkTo(s, 121.8f, 6);
              Target* target = Component<Target>(s, "Target0");
              Shoot(s, {123, -5.2f}, [&] { return target->IsDying(); }, 12);

@@ -281,7 +281,7 @@ hint("HintHammer", 4, 98.5, G5)
 for k in range(3):
     stone("Stone%d" % k, 104.5 + 1.5 * k, G5, sy=2.9)["tag"] = "Slippy"
 
-# ---- 7 Gallery (x 102-152): under the stone wall a stone hides a shell; the gun and its puzzles ----
+# ---- 7 Gallery (x 102-152): under the stone wall a stone hides a shell and the gun; the gun's puzzles ----
 GAL_END = 152.0
 rect("GalleryFloor", 102, BED, GAL_END, G7)
 # The gallery's low roof ends over the rock step, so that a creature climbing from the rock onto
@@ -289,10 +289,13 @@ rect("GalleryFloor", 102, BED, GAL_END, G7)
 GAL_ROOF_END = 151.0
 rect("GalleryRoof", GAL_ROOF_X, G7 + 4.5, GAL_ROOF_END, CEIL)
 stone("Stone3", 107.5, G7, sy=2.15)
-picker("ShellPicker0", "Shell", 104.5, G7)
+# The gun waits at the back of the nook, the shell in front of it: the doors on from here shut
+# behind the creature, so the way to the gun that opens them passes over the shell, and a shell
+# left here would be out of reach for good.
+picker("ShellPicker0", "Shell", 105.4, G7)
+picker("GunPicker", "Gun", 103.2, G7)
 flag("Flag3", 3, 116, G7)
 hint("HintGun", 3, 118.5, G7)
-picker("GunPicker", "Gun", 120, G7)
 # A lone target first: one hit drops the tail off its branch.
 TAIL_UP = (125.5, G7 + 3.1)
 add({"name": "TailBranch", "layer": "Ground", "components": [

@@ -4,6 +4,7 @@
 // creature got to. The whole route from the title to both endings is the walkthrough's job.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -12,7 +13,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "game/creature/Quibo.h"
+#include "game/items/ItemPicker.h"
 #include "game/vocabulary/BodyType.h"
+#include "game/world/Stone.h"
 #include "tests/support/PlaygroundSession.h"
 
 namespace quibo {
@@ -46,22 +49,25 @@ struct LevelPassage : ::testing::Test {
     std::string Where() const {
         return "the creature got to " + std::to_string(s.Body().x) + ", " + std::to_string(s.Body().y);
     }
-    /// Strides to the right: the rearmost foot lifted over and set down past the front one; a
-    /// creature that sits is stood up by its front foot first.
-    void WalkTo(float x, int strides, float lift = 0.7f, float up = 0.0f) {
-        for (int i = 0; i < strides && s.Body().x < x; ++i) {
+    /// Strides toward `x`: the rearmost foot lifted over and set down past the front one; a
+    /// creature that sits is stood up by its front foot first. `arrived`, asked after each
+    /// stride, ends the walk early.
+    void WalkTo(float x, int strides, float lift = 0.7f, float up = 0.0f, const std::function<bool()>& arrived = {}) {
+        const float dir = x > s.Body().x ? 1.0f : -1.0f;
+        for (int i = 0; i < strides && (x - s.Body().x) * dir > 0; ++i) {
             int rear = 0, front = 0;
             for (int k = 1; k < legs; ++k) {
-                if (s.At(s.Foot(k)).x < s.At(s.Foot(rear)).x) rear = k;
-                if (s.At(s.Foot(k)).x > s.At(s.Foot(front)).x) front = k;
+                if (s.At(s.Foot(k)).x * dir < s.At(s.Foot(rear)).x * dir) rear = k;
+                if (s.At(s.Foot(k)).x * dir > s.At(s.Foot(front)).x * dir) front = k;
             }
             const Vec2 foot = s.At(s.Foot(rear)), f = s.At(s.Foot(front));
             if (s.HeadDown()) {
-                s.Drag(s.Foot(front), f + Vec2{0.2f, 1.2f}, f + Vec2{0.4f, 0.6f}, 10, 10);
+                s.Drag(s.Foot(front), f + Vec2{0.2f * dir, 1.2f}, f + Vec2{0.4f * dir, 0.6f}, 10, 10);
             } else {
-                s.Drag(s.Foot(rear), foot + Vec2{0.3f, lift + up}, Vec2{f.x + 0.6f, f.y + up}, 10, 40);
+                s.Drag(s.Foot(rear), foot + Vec2{0.3f * dir, lift + up}, Vec2{f.x + 0.6f * dir, f.y + up}, 10, 40);
             }
             s.Steps(8);
+            if (arrived && arrived()) break;
         }
     }
     /// Up a wall whose face is at `wallX` and whose top is at `topY`, both feet glued: the lower
@@ -132,6 +138,40 @@ TEST_F(LevelPassage, TheMossyStepsAndTheBrambleLeadToTheChest) {
     WalkTo(67, 60, 0.8f, 0.3f);
     EXPECT_GT(s.Body().x, 66.0f) << Where();
     EXPECT_NE(s.GetQuibo()->GetBody(BodyType::Chest), nullptr) << "the chest picker grows the chest";
+}
+
+// The doors on from the gallery shut behind the creature, so the nook under the stone wall holds
+// the gun that opens them behind its shell: with the nook's stone standing the gun cannot be
+// had, and once the stone is broken the way to the gun passes over the shell.
+TEST_F(LevelPassage, TheGunThatOpensTheGallerysDoorsLiesBehindTheNooksStoneAndShell) {
+    // As the creature lands from the drop, glue on the front feet, the torch behind; its hammer
+    // foot would break the stone as it walked up to it, so the stone is broken by hand below.
+    Start(110.2f, -8, 4, {{BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}, {BodyType::L2, "Torch"}},
+          [](nlohmann::json& d) {
+              for (int id = 0; id < 8; ++id) d["itemPickerStates"][id] = true;
+              d["stoneStates"] = {true, true, true, false};
+          });
+    Object& stone = *s.GetScene().Find("Stone3");
+    const ItemPicker* gun = s.GetScene().Find("GunPicker")->GetComponent<ItemPicker>();
+    const ItemPicker* shell = s.GetScene().Find("ShellPicker0")->GetComponent<ItemPicker>();
+    // Every picker the creature comes to, in order, watched frame by frame.
+    std::vector<const ItemPicker*> offered;
+    s.onFrame = [&] {
+        const ItemPicker* now = s.GetQuibo()->CurrentItemPicker();
+        if (now && (offered.empty() || offered.back() != now)) offered.push_back(now);
+    };
+    auto atGun = [&] { return !offered.empty() && offered.back() == gun; };
+    WalkTo(102.5f, 14);
+    EXPECT_GT(s.Body().x, s.At(stone).x) << "past the standing stone: " << Where();
+    EXPECT_TRUE(offered.empty()) << "a picker reached through the standing stone";
+
+    stone.GetComponent<Stone>()->BreakStone();
+    s.Steps(60);
+    WalkTo(102.5f, 40, 0.7f, 0.0f, atGun);
+    s.onFrame = {};
+    ASSERT_FALSE(offered.empty()) << Where();
+    EXPECT_EQ(offered.back(), gun) << Where();
+    EXPECT_EQ(offered.front(), shell) << "the shell is offered first on the way in";
 }
 
 // The pit past the vines fills with the fallen rock group, and the way on runs over it.
