@@ -1,8 +1,9 @@
 // The forest level as a player runs it: the creature standing in each section in turn (a game
 // brought back there after the break), its steady frames drawn as the game draws them (world,
 // then HUD, presented), against the idle Playground drawn the same way in the same run; heap
-// allocations per steady frame; and the level's first load against the bare parse and decode
-// of what it needs (goal: at most 2x).
+// allocations per steady frame, the game's own apart from the GL driver's inside the present;
+// and the level's first load against the bare parse and decode of what it needs (goal: at
+// most 2x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,6 +45,9 @@ constexpr Place kPlaces[] = {{"canopy", 10, 1}, {"root_tunnel", 40, -8}, {"mossy
 struct View {
     RenderDevice device;
     ui::UiRenderer ui;
+    // The present hands the frame's queued draws to the GL driver, which allocates there on
+    // its own account (llvmpipe: its per-draw vertex buffers and bins): counted apart.
+    test::AllocationsInside driver;
     bool open = false;
     View() {
         RenderDeviceSettings settings;
@@ -56,7 +60,7 @@ struct View {
         RenderSystem::SetDevice(&device);
         RenderSystem::SetOverlay([this](Scene& scene, RenderDevice& d) {
             ui.Draw(d, scene);
-            d.EndFrame();
+            driver.Inside([&] { d.EndFrame(); });
         });
     }
     ~View() {
@@ -69,20 +73,23 @@ struct Steady {
     double frameSeconds = 0;
     double frameCpuSeconds = 0;  // of the thread that runs and draws the frame
     double allocationsPerFrame = 0;  // every heap allocation, the GL driver's included
+    double driverPerFrame = 0;       // of those, made inside the present (the GL driver's)
     double newPerFrame = 0;          // operator new: the game's and the engine's own
+    double GamePerFrame() const { return allocationsPerFrame - driverPerFrame; }
 };
 
-Steady Measure(PlaygroundSession& s) {
+Steady Measure(PlaygroundSession& s, const View& view) {
     s.Steps(kSettle);
     std::vector<double> times, cpuTimes;
     times.reserve(static_cast<std::size_t>(g_measured));
     cpuTimes.reserve(static_cast<std::size_t>(g_measured));
-    long heapAt = 0, heap = 0, newAt = 0, news = 0;
+    long heapAt = 0, heap = 0, newAt = 0, news = 0, driverAt = 0, driver = 0;
     Clock::time_point at;
     double cpuAt = 0;
     s.beforeFrame = [&] {
         heapAt = test::HeapAllocationCount();
         newAt = test::AllocationCount();
+        driverAt = view.driver.Count();
         at = Clock::now();
         cpuAt = bench::ThreadCpuSeconds();
     };
@@ -91,12 +98,13 @@ Steady Measure(PlaygroundSession& s) {
         cpuTimes.push_back(bench::ThreadCpuSeconds() - cpuAt);
         heap += test::HeapAllocationCount() - heapAt;
         news += test::AllocationCount() - newAt;
+        driver += view.driver.Count() - driverAt;
     };
     s.Steps(g_measured);
     s.beforeFrame = {};
     s.onFrame = {};
     return {bench::Median(times), bench::Median(cpuTimes), static_cast<double>(heap) / g_measured,
-            static_cast<double>(news) / g_measured};
+            static_cast<double>(driver) / g_measured, static_cast<double>(news) / g_measured};
 }
 
 void BM_LevelLoadVsBareParseAndDecode(benchmark::State& state) {
@@ -117,12 +125,15 @@ void BM_LevelSectionsVsIdlePlayground(benchmark::State& state) {
     View view;
     if (!view.open) return state.SkipWithError("no drawing target");
     std::vector<double> ratios;
-    double busiest = 0, busiestAllocations = 0, busiestNew = 0, idle = 0, idleCpu = 0;
-    std::string busiestName;
+    double busiest = 0, idle = 0, idleCpu = 0;
+    Steady busiestSection;
+    // The game's own allocations in the section that makes the most: the goal holds everywhere.
+    double mostGame = 0;
+    std::string busiestName, mostGameName = "none";
     for (auto _ : state) {
         data.Clear();
         if (!s.Load()) return state.SkipWithError("the Playground does not load");
-        const Steady playground = Measure(s);
+        const Steady playground = Measure(s, view);
         Steady worst;
         for (const Place& p : kPlaces) {
             if (g_quick && std::string(p.name) != "canopy" && std::string(p.name) != "mossy_steps") continue;
@@ -135,8 +146,12 @@ void BM_LevelSectionsVsIdlePlayground(benchmark::State& state) {
                 },
                 kLevel);
             if (!loaded) return state.SkipWithError("the level does not load");
-            const Steady m = Measure(s);
+            const Steady m = Measure(s, view);
             state.counters[std::string(p.name) + "_us"] = m.frameSeconds * 1e6;
+            if (m.GamePerFrame() > mostGame) {
+                mostGame = m.GamePerFrame();
+                mostGameName = p.name;
+            }
             state.counters[std::string(p.name) + "_cpu_us"] = m.frameCpuSeconds * 1e6;
             if (m.frameSeconds > worst.frameSeconds) {
                 worst = m;
@@ -146,8 +161,7 @@ void BM_LevelSectionsVsIdlePlayground(benchmark::State& state) {
         idle = playground.frameSeconds;
         idleCpu = playground.frameCpuSeconds;
         busiest = worst.frameSeconds;
-        busiestAllocations = worst.allocationsPerFrame;
-        busiestNew = worst.newPerFrame;
+        busiestSection = worst;
         ratios.push_back(idle > 0 ? busiest / idle : 0);
     }
     s.Unload();
@@ -155,9 +169,12 @@ void BM_LevelSectionsVsIdlePlayground(benchmark::State& state) {
     state.counters["playground_idle_cpu_us"] = idleCpu * 1e6;
     state.counters["busiest_us"] = busiest * 1e6;
     state.counters["busiest_over_idle_playground"] = bench::Median(ratios);
-    state.counters["busiest_heap_allocs_per_frame"] = busiestAllocations;
-    state.counters["busiest_new_per_frame"] = busiestNew;
-    state.SetLabel("busiest: " + busiestName);
+    state.counters["busiest_heap_allocs_per_frame"] = busiestSection.allocationsPerFrame;
+    state.counters["busiest_game_allocs_per_frame"] = busiestSection.GamePerFrame();
+    state.counters["busiest_driver_allocs_per_frame"] = busiestSection.driverPerFrame;
+    state.counters["busiest_new_per_frame"] = busiestSection.newPerFrame;
+    state.counters["most_game_allocs_per_frame"] = mostGame;
+    state.SetLabel("busiest: " + busiestName + "; most game allocations: " + mostGameName);
 }
 
 // First: the children of a process that has loaded the level would find it cached.

@@ -73,6 +73,9 @@ struct Window {
     RenderDevice device;
     ui::UiRenderer ui;
     Capture capture;
+    // What the GL driver allocates inside the present and the wait for the renderer (where
+    // SDL hands it the frame's draws), apart from the game's own.
+    test::AllocationsInside driver;
     bool open = false;
     Window() {
         RenderDeviceSettings settings;
@@ -91,7 +94,7 @@ struct Window {
         RenderSystem::SetDevice(&device);
         RenderSystem::SetOverlay([this](Scene& scene, RenderDevice& d) {
             ui.Draw(d, scene);
-            d.EndFrame();
+            driver.Inside([&] { d.EndFrame(); });
         });
     }
     ~Window() {
@@ -115,20 +118,22 @@ void BM_WindowedFrameVsBareDraw(benchmark::State& state) {
     s.Steps(60);  // the first second: settling, first contacts
 
     std::vector<double> game, bare, gameCpu, bareCpu, ratio, ratioCpu;
-    long heap = 0, heapAt = 0, frames = 0;
+    long heap = 0, heapAt = 0, driver = 0, driverAt = 0, frames = 0;
     Clock::time_point at;
     double cpuAt = 0;
     s.beforeFrame = [&] {
         window.capture.Clear();
         heapAt = test::HeapAllocationCount();
+        driverAt = window.driver.Count();
         at = Clock::now();
         cpuAt = bench::ThreadCpuSeconds();
     };
     s.onFrame = [&] {
-        window.device.Finish();
+        window.driver.Inside([&] { window.device.Finish(); });
         const double g = std::chrono::duration<double>(Clock::now() - at).count();
         const double gc = bench::ThreadCpuSeconds() - cpuAt;
         heap += test::HeapAllocationCount() - heapAt;
+        driver += window.driver.Count() - driverAt;
         ++frames;
         const auto b0 = Clock::now();
         const double bc0 = bench::ThreadCpuSeconds();
@@ -158,7 +163,10 @@ void BM_WindowedFrameVsBareDraw(benchmark::State& state) {
     state.counters["bare_cpu_us"] = bench::Median(bareCpu) * 1e6;
     state.counters["frame_over_bare"] = bench::Median(ratio);
     state.counters["frame_over_bare_cpu"] = bench::Median(ratioCpu);
-    state.counters["heap_allocs_per_frame"] = frames ? static_cast<double>(heap) / static_cast<double>(frames) : 0.0;
+    const double perFrame = frames ? 1.0 / static_cast<double>(frames) : 0.0;
+    state.counters["heap_allocs_per_frame"] = static_cast<double>(heap) * perFrame;
+    state.counters["game_allocs_per_frame"] = static_cast<double>(heap - driver) * perFrame;
+    state.counters["driver_allocs_per_frame"] = static_cast<double>(driver) * perFrame;
     state.SetLabel(std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") + " " +
                    std::string(window.device.RendererName()) + " " + std::to_string(window.device.PixelWidth()) + "x" +
                    std::to_string(window.device.PixelHeight()));

@@ -74,6 +74,9 @@ bool AudioEngine::Init() {
     want.callback = DeviceCallback;
     want.userdata = &s.mixer;
     SDL_AudioSpec have{};
+    // The stream slots are taken now, not when a level's music first starts in the middle
+    // of play; the memory of slots never used is never touched.
+    s.mixer.Streams().Reserve();
     // The callback cannot decode music: the decoding thread runs before the first callback.
     s.mixer.Streams().SetThreaded(true);
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -91,6 +94,8 @@ bool AudioEngine::Init() {
 void AudioEngine::InitHeadless() {
     Shutdown();
     State().pendingFrames = 0.0;
+    // As with a device: a scene's music starting mid-play allocates nothing.
+    State().mixer.Streams().Reserve();
 }
 
 void AudioEngine::Shutdown() {

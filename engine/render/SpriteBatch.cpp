@@ -29,7 +29,18 @@ SDL_BlendMode ToSdl(BlendMode mode) {
 
 }  // namespace
 
-SpriteBatch::SpriteBatch(RenderDevice& device) : _device(device) {}
+SpriteBatch::SpriteBatch(RenderDevice& device) : _device(device) {
+    // Room for the busiest frame of the level (about 9,700 vertices, 21,500 indices and 130
+    // runs of commands) and then some: the lists would otherwise grow, and allocate, on the
+    // first frame a walk brings a denser view into sight, well after the scene has started.
+    constexpr std::size_t kVertices = 1 << 14, kIndices = 1 << 15, kCommands = 1 << 10;
+    _vertices.reserve(kVertices);
+    _indices.reserve(kIndices);
+    _commands.reserve(kCommands);
+    _order.reserve(kCommands);
+    _sortedVertices.reserve(kVertices);
+    _sortedIndices.reserve(kIndices);
+}
 
 void SpriteBatch::Begin(const Camera2D& camera) {
     _camera = camera;

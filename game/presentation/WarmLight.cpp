@@ -54,8 +54,8 @@ void WarmLight::Draw(SpriteBatch& batch) {
     const float alpha = hazeColor.a * std::max(_warmth, 0.0f);
     if (alpha <= 0) return;
     const WorldRect seen = batch.CurrentCamera().VisibleBounds();
-    _quad.assign({{seen.min.x, seen.min.y}, {seen.max.x, seen.min.y}, {seen.max.x, seen.max.y}, {seen.min.x, seen.max.y}});
-    batch.DrawPolygon(_quad, Color{hazeColor.r, hazeColor.g, hazeColor.b, alpha}, Key(), DrawMaterial());
+    const Vec2 quad[] = {{seen.min.x, seen.min.y}, {seen.max.x, seen.min.y}, {seen.max.x, seen.max.y}, {seen.min.x, seen.max.y}};
+    batch.DrawPolygon(quad, Color{hazeColor.r, hazeColor.g, hazeColor.b, alpha}, Key(), DrawMaterial());
 }
 
 void WarmLight::Reflect(TypeBuilder<WarmLight>& t) {

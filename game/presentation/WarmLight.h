@@ -46,7 +46,6 @@ private:
     void Apply(float warmth);
 
     std::vector<Layer> _layers;
-    std::vector<Vec2> _quad;
     float _warmth = -1;
 };
 

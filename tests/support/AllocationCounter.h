@@ -9,4 +9,21 @@ long AllocationCount();
 /// allocations included (SDL, the GL driver, stb). Equal to AllocationCount() in builds
 /// with a sanitizer, which owns malloc itself.
 long HeapAllocationCount();
+
+/// Heap allocations made inside some calls, kept apart from the rest: a frame's figure is the
+/// game's own only once what the GL driver allocates inside the present (where SDL hands it
+/// the frame's queued draws) is told apart from it. Wrap those calls in Inside().
+class AllocationsInside {
+public:
+    template <class Call>
+    void Inside(Call&& call) {
+        const long at = HeapAllocationCount();
+        call();
+        _count += HeapAllocationCount() - at;
+    }
+    long Count() const { return _count; }
+
+private:
+    long _count = 0;
+};
 }  // namespace quibo::test

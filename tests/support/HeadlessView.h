@@ -13,6 +13,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiRenderer.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace quibo::testing {
 
@@ -31,7 +32,7 @@ public:
         RenderSystem::SetDevice(&_device);
         RenderSystem::SetOverlay([this](Scene& scene, RenderDevice& device) {
             _ui.Draw(device, scene);
-            device.EndFrame();  // keeps the frame for the probes
+            _present.Inside([&] { device.EndFrame(); });  // keeps the frame for the probes
         });
     }
     ~HeadlessView() {
@@ -51,12 +52,16 @@ public:
     Color32 AtWorld(Vec2 world) const { return At(Camera::Main()->View().WorldToScreen(world)); }
     int Width() const { return _device.PixelWidth(); }
     int Height() const { return _device.PixelHeight(); }
+    /// Heap allocations made inside the presents so far: the GL driver's, where SDL hands it
+    /// the frame's draws (and the kept frame's first copy), not the game's.
+    long PresentAllocations() const { return _present.Count(); }
     /// Writes the last frame (to look at a failure).
     void Save(const std::string& path) const { _device.SaveScreenshotPNG(path); }
 
 private:
     RenderDevice _device;
     ui::UiRenderer _ui;
+    test::AllocationsInside _present;
     bool _open = false;
 };
 

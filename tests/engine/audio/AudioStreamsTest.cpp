@@ -2,6 +2,7 @@
 // first to past the loop's wrap, after the clock ran on without mixing, and when the
 // decoding thread feeds a device-like consumer.
 #include "engine/audio/AudioChannel.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 #include "tests/support/AllocationCounter.h"
@@ -215,6 +216,20 @@ TEST(AudioStreams, ReservedSlotsMakeTheFirstStreamTakeNoMemory) {
     }
     EXPECT_GE(taken[false], 3 * AudioStreams::kMaxStreams) << "unreserved, the first stream takes every slot's rings";
     EXPECT_EQ(taken[true], 0);
+}
+
+TEST(AudioStreams, TheEngineTakesTheSlotsWhenItStartsNotAtTheFirstMusic) {
+    // The level's music starts at its first break, in the middle of play.
+    AudioEngine::InitHeadless();
+    const Track t = OpenTrack("test");
+    ASSERT_TRUE(t.intro);
+    AudioStreams& streams = AudioEngine::GetMixer().Streams();
+    const long before = test::HeapAllocationCount();
+    const int slot = streams.Open(*t.intro, false);
+    EXPECT_EQ(test::HeapAllocationCount() - before, 0);
+    ASSERT_GE(slot, 0);
+    streams.Close(slot);
+    AudioEngine::Shutdown();
 }
 
 }  // namespace

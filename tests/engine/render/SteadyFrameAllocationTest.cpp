@@ -45,6 +45,38 @@ TEST_P(SteadyFrame, DoesNotAllocate) {
     EXPECT_EQ(AllocationCount() - before, 0);
 }
 
+TEST_P(SteadyFrame, AFrameDenserThanAnyBeforeItDoesNotAllocate) {
+    // A walk brings a denser view into sight long after the scene started: up to the level's
+    // busiest frame (about 9,700 vertices and 21,500 indices in 130 items), the batcher has
+    // the room already.
+    auto red = Solid(Red);
+    auto blue = Solid(Blue);
+    Sprite r = WholeSprite(*red), b = WholeSprite(*blue);
+    std::vector<MeshVertex> ground(9000);
+    std::vector<int> triangles(21000);
+    for (std::size_t i = 0; i < ground.size(); ++i) ground[i] = {{-4.0f + 8.0f * (i % 90) / 90, -4.0f + (i / 90) * 0.02f}, {0, 0}};
+    for (std::size_t i = 0; i < triangles.size(); ++i) triangles[i] = static_cast<int>((i / 3 + i % 3) % ground.size());
+    // The batcher's allocations only: the GL driver compiles its shaders for the new state
+    // inside the present (thousands of allocations, once), which is not ours to count.
+    auto frame = [&](int sprites, bool dense) {
+        device.BeginFrame({0, 0, 0, 1});
+        const long before = AllocationCount();
+        batch->Begin(camera);
+        // Out of order, so the sorted copy is made too.
+        for (int i = 0; i < sprites; ++i)
+            batch->DrawSprite(i % 2 ? b : r, SpriteDraw{{(i % 9) - 4.0f, (i % 7) - 3.0f}, i * 1.0f}, {(i * 7) % 5, -i});
+        if (dense) batch->DrawMesh(nullptr, ground, triangles, {2, 0});
+        batch->End();
+        const long made = AllocationCount() - before;
+        device.EndFrame();
+        return made;
+    };
+    frame(8, false);
+    frame(8, false);
+    EXPECT_EQ(frame(128, true), 0);
+    EXPECT_GE(batch->LastStats().vertices, 9000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SteadyFrame, ::testing::Values(RenderBackend::Auto, RenderBackend::SoftwareSurface),
                          [](const auto& info) { return std::string(BackendName(info.param)); });
 

@@ -12,6 +12,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParallaxLayer.h"
 #include "game/GameTypes.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/HeadlessView.h"
 
 namespace quibo {
 namespace {
@@ -82,6 +84,22 @@ TEST_F(WarmLightTest, AnEmptyRangeIsAStepAndNoCameraChangesNothing) {
     scene.Frame(0.02f, 0.02f);
     scene.Frame(0.02f, 0.02f);
     EXPECT_EQ(sky->color, before);
+}
+
+TEST_F(WarmLightTest, TheHazeFirstDrawnWhenTheCameraComesIntoTheWarmthAllocatesNothing) {
+    // The warmth starts far into the level, long after its first second: the haze's first
+    // frame is a frame of play like any other.
+    testing::HeadlessView view;
+    ASSERT_TRUE(view.IsOpen());
+    const Vec2 middle{view.Width() * 0.5f, view.Height() * 0.5f};
+    CameraTo(-50);
+    CameraTo(-50);
+    const Color32 cold = view.At(middle);
+    const long heap = test::HeapAllocationCount(), present = view.PresentAllocations();
+    CameraTo(20);
+    CameraTo(21);
+    EXPECT_EQ(test::HeapAllocationCount() - heap - (view.PresentAllocations() - present), 0);
+    EXPECT_NE(testing::Str(view.At(middle)), testing::Str(cold)) << "the haze is drawn";
 }
 
 }  // namespace
