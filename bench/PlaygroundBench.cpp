@@ -27,6 +27,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/AssetPaths.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/DataDirectoryLock.h"
 #include "engine/render/Image.h"
 #include "game/GameTypes.h"
 #include "tests/support/AllocationCounter.h"
@@ -47,6 +48,8 @@ struct Walk {
     long news = 0, heap = 0, frames = 0;
 
     Walk() {
+        // The game takes its data directory when it starts, before any scene loads.
+        DataDirectoryLock::Acquire(data.Path().string());
         AudioEngine::InitHeadless();
         s.Load([](nlohmann::json& d) {
             for (int i = 0; i < 4; ++i) d["itemPickerStates"][i] = true;
@@ -73,6 +76,7 @@ struct Walk {
             ++frames;
         };
     }
+    ~Walk() { DataDirectoryLock::Release(data.Path().string()); }
 };
 
 void BM_PlaygroundWalkingFrame(benchmark::State& state) {

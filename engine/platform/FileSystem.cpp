@@ -1,13 +1,18 @@
 #include "engine/platform/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#if !defined(__linux__)
+#include <filesystem>
+#endif
 
 namespace quibo {
 
@@ -155,8 +160,20 @@ bool FileSystem::WriteDurably(const std::string& path, std::span<const uint8_t> 
 }
 
 std::string FileSystem::TemporaryPathFor(const std::string& path) {
+    std::string out;
+    TemporaryPathFor(path, out);
+    return out;
+}
+
+void FileSystem::TemporaryPathFor(const std::string& path, std::string& out) {
     static std::atomic<unsigned long> counter{0};
-    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    char digits[48];
+    char* end = std::to_chars(digits, digits + 20, static_cast<long>(::getpid())).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, digits + sizeof digits, ++counter).ptr;
+    out.assign(path);
+    out.append(".tmp-");
+    out.append(digits, end);
 }
 
 bool FileSystem::IsTemporaryFor(std::string_view name, std::string_view base) {
@@ -199,6 +216,36 @@ bool FileSystem::SyncDirectory(const std::string& dir, std::string* error) {
     }
     ::close(fd);
     return true;
+}
+
+bool FileSystem::ForEachName(const std::string& dir, void (*visit)(void*, std::string_view), void* context) {
+    auto ordinary = [](std::string_view name) { return name != "." && name != ".."; };
+#if defined(__linux__)
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    alignas(struct dirent64) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            return n == 0;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            const std::string_view name(entry->d_name);
+            if (ordinary(name)) visit(context, name);
+            at += entry->d_reclen;
+        }
+    }
+#else
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (ordinary(name)) visit(context, name);
+    }
+    return !ec;
+#endif
 }
 
 std::string FileSystem::DirectoryOf(const std::string& path) {

@@ -48,9 +48,21 @@ public:
     /// A name beside `path` that no other writer uses: `path` + ".tmp-" + process id + "-" + a
     /// counter, so that two writers (two processes, or two calls) never share a temporary file.
     static std::string TemporaryPathFor(const std::string& path);
+    /// The same name, made in `out`'s storage (no allocation once `out` has held one).
+    static void TemporaryPathFor(const std::string& path, std::string& out);
     /// Whether `name` (a bare file name) is a temporary file that TemporaryPathFor made for a
     /// file named `base`, or the older fixed "<base>.tmp".
     static bool IsTemporaryFor(std::string_view name, std::string_view base);
+
+    /// Calls `visit(std::string_view name)` for every entry of `dir` but "." and "..". Where the
+    /// system allows it the directory is read into a buffer on the stack, so a listing asks the
+    /// heap for nothing (a save lists its directory). False when `dir` cannot be read.
+    template <class Visit>
+    static bool ForEachName(const std::string& dir, Visit&& visit) {
+        return ForEachName(dir, [](void* v, std::string_view name) { (*static_cast<Visit*>(v))(name); },
+                           static_cast<void*>(&visit));
+    }
+    static bool ForEachName(const std::string& dir, void (*visit)(void*, std::string_view), void* context);
 
     /// "a/b/c.sav" → "a/b"; "c.sav" → "."; "/c.sav" → "/".
     static std::string DirectoryOf(const std::string& path);

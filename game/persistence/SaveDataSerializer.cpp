@@ -32,7 +32,8 @@ uint8_t Code(NrbfPrimitive p) { return static_cast<uint8_t>(p); }
 
 class Writer {
 public:
-    std::vector<uint8_t> bytes;
+    explicit Writer(std::vector<uint8_t>& out) : bytes(out) {}
+    std::vector<uint8_t>& bytes;
 
     void U8(uint8_t v) { bytes.push_back(v); }
     /// Room for `n` more bytes, written through the returned pointer.
@@ -244,8 +245,15 @@ struct Binder {
 }  // namespace
 
 std::vector<uint8_t> SaveDataSerializer::Serialize(const SaveData& data) {
-    Writer w;
-    w.bytes.reserve(1024 + ArrayBytes(data));
+    std::vector<uint8_t> bytes;
+    SerializeInto(data, bytes);
+    return bytes;
+}
+
+void SaveDataSerializer::SerializeInto(const SaveData& data, std::vector<uint8_t>& out) {
+    out.clear();
+    out.reserve(1024 + ArrayBytes(data));
+    Writer w(out);
 
     using namespace nrbf_record;
     w.U8(Code(kHeader));
@@ -367,7 +375,6 @@ std::vector<uint8_t> SaveDataSerializer::Serialize(const SaveData& data) {
         }
     });
     w.U8(Code(nrbf_record::kMessageEnd));
-    return std::move(w.bytes);
 }
 
 SaveDecodeResult SaveDataSerializer::Deserialize(std::span<const uint8_t> bytes) {

@@ -36,6 +36,9 @@ public:
     static constexpr std::string_view libraryName = "Quibo, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 
     static std::vector<uint8_t> Serialize(const SaveData& data);
+    /// The same bytes into `out`, reusing its storage: a buffer that held the record before
+    /// takes it again without asking the heap.
+    static void SerializeInto(const SaveData& data, std::vector<uint8_t>& out);
     static SaveDecodeResult Deserialize(std::span<const uint8_t> bytes);
 };
 

@@ -48,6 +48,8 @@ void SaveManager::EnsureStarted() {
         _saveData.itemPickerPositionsX = defaultSaveData.itemPickerPositionsX;
     if (!_saveData.itemPickerPositionsY || _saveData.itemPickerPositionsY->empty())
         _saveData.itemPickerPositionsY = defaultSaveData.itemPickerPositionsY;
+    // Saves come in play (a flag, a pickup): the writer is made ready here, at the scene's load.
+    if (!forbidSave) SaveSystem::PrepareSlot(_saveData, 0, "");
 }
 
 void SaveManager::Save() {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <vector>
@@ -128,11 +128,11 @@ bool KeepDamagedCopy(const std::string& slot, bool move, std::string& error) {
 }
 
 // Makes the current (good) slot file the backup: a second name for it (or, where the file
-// system has no hard links, a copy of its bytes) is made under a temporary name and renamed
-// over the old backup, so that one good backup or the other exists at every instant. The
-// slot itself stays in place throughout.
-bool KeepBackup(const std::string& slot, const std::string& backup, std::string& error) {
-    const std::string temp = FileSystem::TemporaryPathFor(backup);
+// system has no hard links, a copy of its bytes) is made under a temporary name (`temp`, whose
+// storage is reused) and renamed over the old backup, so that one good backup or the other
+// exists at every instant. The slot itself stays in place throughout.
+bool KeepBackup(const std::string& slot, const std::string& backup, std::string& temp, std::string& error) {
+    FileSystem::TemporaryPathFor(backup, temp);
     bool made = FileSystem::HardLink(slot, temp);
     if (!made) {
         std::vector<uint8_t> bytes;
@@ -144,19 +144,37 @@ bool KeepBackup(const std::string& slot, const std::string& backup, std::string&
 }
 
 // Takes the data directory for this process and clears the temporary files that a killed
-// writer of this slot left: while we hold the directory, no one else is writing them.
-bool TakeDirectory(const std::string& dir, const std::string& slot, std::string& error) {
+// writer of this slot or its backup left: while we hold the directory, no one else is writing
+// them. Asks the heap for nothing unless there is a leftover to remove.
+bool TakeDirectory(const std::string& dir, const std::string& slot, const std::string& backup, std::string& error) {
     if (!DataDirectoryLock::Acquire(dir, &error)) return false;
-    const std::string slotName = slot.substr(slot.rfind('/') + 1);
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (FileSystem::IsTemporaryFor(name, slotName) || FileSystem::IsTemporaryFor(name, slotName + ".bak")) {
-            std::error_code ignored;
-            std::filesystem::remove(entry.path(), ignored);
+    auto nameOf = [](const std::string& path) { return std::string_view(path).substr(path.rfind('/') + 1); };
+    const std::string_view slotName = nameOf(slot), backupName = nameOf(backup);
+    FileSystem::ForEachName(dir, [&](std::string_view name) {
+        if (FileSystem::IsTemporaryFor(name, slotName) || FileSystem::IsTemporaryFor(name, backupName)) {
+            FileSystem::Delete(dir + "/" + std::string(name));
         }
-    }
+    });
     return true;
+}
+
+// What one slot's saves reuse from the last: its paths, the storage of its temporary names and
+// of the record's bytes. Saves happen during play (a flag touched, an item picked up), and
+// once a slot has been written a save asks the heap for nothing.
+struct SlotWriter {
+    int id = 0;
+    std::string postFix;
+    std::string dir, slot, backup;
+    std::string temp, backupTemp;
+    std::vector<uint8_t> bytes;
+};
+struct SlotWriters {
+    std::mutex mutex;  // held for a whole save: one slot's writes never interleave
+    std::vector<std::unique_ptr<SlotWriter>> slots;
+};
+SlotWriters& Writers() {
+    static SlotWriters writers;
+    return writers;
 }
 
 }  // namespace
@@ -176,9 +194,14 @@ std::string SaveSystem::SettingsPath() {
 }
 
 void SaveSystem::ResetPaths() {
-    Paths& p = CachedPaths();
-    std::lock_guard lock(p.mutex);
-    p.known = false;
+    {
+        Paths& p = CachedPaths();
+        std::lock_guard lock(p.mutex);
+        p.known = false;
+    }
+    SlotWriters& writers = Writers();
+    std::lock_guard lock(writers.mutex);
+    writers.slots.clear();
 }
 
 std::string SaveSystem::SlotPath(int id, std::string_view postFix) {
@@ -187,10 +210,48 @@ std::string SaveSystem::SlotPath(int id, std::string_view postFix) {
 
 std::string SaveSystem::BackupPath(int id, std::string_view postFix) { return SlotPath(id, postFix) + ".bak"; }
 
+namespace {
+// Room for the temporary names' suffix: ".tmp-" + a process id + "-" + a counter.
+constexpr size_t kTemporarySuffixRoom = 48;
+
+// Called with the writers' mutex held.
+SlotWriter& WriterFor(SlotWriters& writers, int id, std::string_view postFix) {
+    for (auto& w : writers.slots) {
+        if (w->id == id && w->postFix == postFix) return *w;
+    }
+    auto made = std::make_unique<SlotWriter>();
+    made->id = id;
+    made->postFix = postFix;
+    made->dir = SaveSystem::PlayerPath();
+    made->slot = SaveSystem::SlotPath(id, postFix);
+    made->backup = SaveSystem::BackupPath(id, postFix);
+    made->temp.reserve(made->slot.size() + kTemporarySuffixRoom);
+    made->backupTemp.reserve(made->backup.size() + kTemporarySuffixRoom);
+    return *writers.slots.emplace_back(std::move(made));
+}
+}  // namespace
+
+void SaveSystem::PrepareSlot(const SaveData& saveData, int id, std::string_view postFix) {
+    SlotWriters& writers = Writers();
+    std::lock_guard lock(writers.mutex);
+    SlotWriter& w = WriterFor(writers, id, postFix);
+    // The record's size barely changes in play (its lists have one entry per picker, door,
+    // flag... of the level); the spare room takes what does grow.
+    SaveDataSerializer::SerializeInto(saveData, w.bytes);
+    w.bytes.reserve(w.bytes.size() * 2 + 4096);
+    KnownGood& known = LastKnownGood();
+    std::lock_guard knownLock(known.mutex);
+    known.path.reserve(w.slot.size());
+}
+
 bool SaveSystem::SavePlayer(const SaveData& saveData, int id, std::string_view postFix) {
-    const std::string dir = PlayerPath();
-    const std::string slot = SlotPath(id, postFix);
-    const std::string temp = FileSystem::TemporaryPathFor(slot);
+    SlotWriters& writers = Writers();
+    std::lock_guard lock(writers.mutex);
+    SlotWriter& w = WriterFor(writers, id, postFix);
+    const std::string& dir = w.dir;
+    const std::string& slot = w.slot;
+    FileSystem::TemporaryPathFor(slot, w.temp);
+    const std::string& temp = w.temp;
     std::string error;
     auto fail = [&](const std::string& why) {
         if (FileSystem::Exists(temp)) FileSystem::Delete(temp);
@@ -200,20 +261,21 @@ bool SaveSystem::SavePlayer(const SaveData& saveData, int id, std::string_view p
     };
 
     // Refused before anything on disk changes: a file the reader would refuse is no save.
-    const std::vector<uint8_t> bytes = SaveDataSerializer::Serialize(saveData);
+    SaveDataSerializer::SerializeInto(saveData, w.bytes);
+    const std::vector<uint8_t>& bytes = w.bytes;
     if (bytes.size() > kMaxSlotBytes) {
         return fail("the record is " + std::to_string(bytes.size()) + " bytes, more than the " +
                     std::to_string(kMaxSlotBytes) + " a save file may hold; the earlier save is kept");
     }
     if (!FileSystem::CreateDirectories(dir, &error)) return fail(error);
-    if (!TakeDirectory(dir, slot, error)) return fail(error);
+    if (!TakeDirectory(dir, slot, w.backup, error)) return fail(error);
 
     // First set the current slot aside: as the backup when it is a good record, as a kept
     // copy when it is not. Either way the slot file stays where it is until the rename
     // (unless it cannot even be read, when it is moved aside to make room).
     if (FileSystem::Exists(slot)) {
         if (IsKnownGood(slot) || IsGood(ReadSlot(slot))) {
-            if (!KeepBackup(slot, BackupPath(id, postFix), error)) {
+            if (!KeepBackup(slot, w.backup, w.backupTemp, error)) {
                 // The new record is still written: a missing backup costs an older state only.
                 Log::Warning("Could not keep the previous save data as backup: " + error);
             }
@@ -262,7 +324,7 @@ std::optional<SaveData> SaveSystem::LoadPlayer(int id, std::string_view postFix)
 void SaveSystem::DeleteSave(int id, std::string_view postFix) {
     const std::string slot = SlotPath(id, postFix);
     const std::string backup = BackupPath(id, postFix);
-    if (std::string error; FileSystem::IsDirectory(PlayerPath()) && !TakeDirectory(PlayerPath(), slot, error)) {
+    if (std::string error; FileSystem::IsDirectory(PlayerPath()) && !TakeDirectory(PlayerPath(), slot, backup, error)) {
         Log::Error("Delete failed: " + error);
         return;
     }

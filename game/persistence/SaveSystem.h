@@ -41,6 +41,9 @@ public:
     /// big for a slot file, or another process holds the data directory; the earlier file is
     /// then untouched, and the running app is told (App::NoteFailure).
     static bool SavePlayer(const SaveData& saveData, int id, std::string_view postFix);
+    /// Gets the slot's writer ready before play (its paths, room for a record like this one),
+    /// so that even the first save made in play asks the heap for nothing. Touches no file.
+    static void PrepareSlot(const SaveData& saveData, int id, std::string_view postFix);
     /// The slot's record; nothing when the slot file is missing (info line "No <postFix> save
     /// data") or holds another kind of object. A damaged slot file logs a warning and yields
     /// the backup when that is good, else nothing.

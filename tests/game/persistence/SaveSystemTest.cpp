@@ -9,10 +9,12 @@
 
 #include "SaveTestData.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DataDirectoryLock.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/SystemLanguage.h"
 #include "game/persistence/SaveDataSerializer.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace quibo {
 namespace {
@@ -293,6 +295,38 @@ TEST_F(SaveSystemTest, MissingOrDamagedSettingsGiveDefaultsInTheSystemLanguage) 
         ASSERT_TRUE(FileSystem::ReadText(SaveSystem::SettingsPath(), text));
         EXPECT_EQ(text, bad) << "a damaged settings file is left alone";
     }
+}
+
+// A flag touched or an item picked up saves in the middle of play: a slot readied at the
+// scene's load is written, its backup kept and renamed, without asking the heap for anything,
+// from the first save on, so a save never adds an allocation to the frame it happens in.
+TEST(SaveSystemSteady, SavesMadeInPlayAskTheHeapForNothing) {
+    test::TempDir temp;
+    const std::string dir = temp.Path() + "/quibo";
+    DataPaths::SetDataDirOverride(dir);
+    SaveSystem::ResetPaths();
+    // As the game starts: its data directory made and taken, then the scene's load.
+    ASSERT_TRUE(FileSystem::CreateDirectories(dir));
+    ASSERT_TRUE(DataDirectoryLock::Acquire(dir));
+    SaveData record = test::FullRecord();
+    SaveSystem::PrepareSlot(record, 0, "");
+    long allocations = 0;
+    for (int i = 0; i < 5; ++i) {
+        record.flagID = i;
+        const long before = test::HeapAllocationCount();
+        const bool saved = SaveSystem::SavePlayer(record, 0, "");
+        allocations += test::HeapAllocationCount() - before;
+        ASSERT_TRUE(saved);
+    }
+    EXPECT_EQ(allocations, 0);
+    // Still the whole crash-safe replace: the last record in the slot, the one before as backup.
+    EXPECT_EQ(SaveSystem::LoadPlayer(0, "")->flagID, 4);
+    SaveData previous = record;
+    previous.flagID = 3;
+    EXPECT_EQ(ReadAll(SaveSystem::BackupPath(0, "")), SaveDataSerializer::Serialize(previous));
+    DataDirectoryLock::Release(dir);
+    DataPaths::SetDataDirOverride("");
+    SaveSystem::ResetPaths();
 }
 
 TEST(SystemLanguage, ReadsTheLocaleEnvironmentInPosixOrder) {
