@@ -79,6 +79,10 @@ void EventSystem::Update() {
 }
 
 void EventSystem::UpdateHover(Object* over, Vec2 position) {
+    // Room for a chain deeper than any HUD's at the first hover: the two chains trade places
+    // every frame, and each would otherwise grow in play the first time a deeper one is hovered.
+    constexpr size_t kChainRoom = 16;
+    if (_newChain.capacity() < kChainRoom) _newChain.reserve(kChainRoom);
     _newChain.clear();
     for (Object* o = over; o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->GetObject() : nullptr)
         _newChain.emplace_back(o);

@@ -39,8 +39,15 @@ void Hints::EnsureStarted() {
     if (hintRect) _originHintRectPosition = hintRect->anchoredPosition;
     _currentPage = 0;
     _unlockedHints.clear();
+    // Room for every page, here and in the record's own list (its capacity only, not its
+    // value): a page unlocked in play then asks the heap for nothing.
+    const size_t room = std::max<size_t>(hintVideoClips.size(), 8);
+    _unlockedHints.reserve(room);
     if (SaveManager* save = SaveManager::GetSaveManager())
-        if (const auto& saved = save->GetSaveData().unlockedHints) _unlockedHints.assign(saved->begin(), saved->end());
+        if (auto& saved = save->GetSaveData().unlockedHints) {
+            _unlockedHints.assign(saved->begin(), saved->end());
+            saved->reserve(std::max(room, saved->size()));
+        }
     RecordSprite(hintRect.Get());
 }
 
@@ -53,8 +60,10 @@ void Hints::Unlock(const HintBoard& board) {
     if (std::find(_unlockedHints.begin(), _unlockedHints.end(), board.page) != _unlockedHints.end()) return;
     _unlockedHints.push_back(board.page);
     if (SaveManager* save = SaveManager::GetSaveManager()) {
-        std::vector<std::int32_t> pages(_unlockedHints.begin(), _unlockedHints.end());
-        save->SubmitSaveData([&pages](SaveData& d) { d.unlockedHints = std::move(pages); });
+        save->SubmitSaveData([this](SaveData& d) {
+            auto& pages = d.unlockedHints ? *d.unlockedHints : d.unlockedHints.emplace();
+            pages.assign(_unlockedHints.begin(), _unlockedHints.end());
+        });
     }
 }
 
