@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,19 +87,32 @@ struct WorkshopTest : ::testing::Test {
     /// A person walking the creature `dir` (+1 right, -1 left) by its first two legs until
     /// `arrived` holds or `maxStrides` run out: the rear foot is lifted and put down past the front
     /// one, and a creature that has sat down is picked up by its front foot. Closed-loop, so it
-    /// holds for any stride the creature's templates give. Returns whether it arrived.
+    /// holds for any stride the creature's templates give; where two strides in a row got it
+    /// nowhere (up a bank, over a lip), the next ones lift the foot higher and set it further on,
+    /// as a person tries another stride. Returns whether it arrived.
     bool Walk(int dir, const std::function<bool()>& arrived, int maxStrides = 16) {
+        struct Gait {
+            float lift, reach;
+        };
+        static constexpr Gait kGaits[] = {{0.5f, 0.5f}, {1.0f, 0.8f}, {0.8f, 0.5f}};
+        int gait = 0, stuck = 0;
         for (int stride = 0; stride < maxStrides; ++stride) {
             if (arrived()) return true;
             const float d = static_cast<float>(dir);
+            const float before = BodyX();
             const int rear = d * (s.At(s.Foot(0)).x - s.At(s.Foot(1)).x) < 0 ? 0 : 1;
             const Vec2 foot = s.At(s.Foot(rear));
             const Vec2 front = s.At(s.Foot(1 - rear));
+            const Gait& g = kGaits[gait % std::size(kGaits)];
             if (s.HeadDown())
                 s.Drag(s.Foot(1 - rear), front + Vec2{0.2f * d, 1.2f}, front + Vec2{0.4f * d, 0.6f}, 10, 10);
             else
-                s.Drag(s.Foot(rear), foot + Vec2{0.3f * d, 0.5f}, Vec2{front.x + 0.5f * d, front.y}, 10, 40);
+                s.Drag(s.Foot(rear), foot + Vec2{0.3f * d, g.lift}, Vec2{front.x + g.reach * d, front.y + g.lift - 0.5f}, 10, 40);
             for (int i = 0; i < 8 && !arrived(); ++i) s.Frame();
+            if (d * (BodyX() - before) < 0.1f && ++stuck >= 2) {
+                ++gait;
+                stuck = 0;
+            }
         }
         return arrived();
     }
