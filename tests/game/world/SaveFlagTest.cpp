@@ -127,6 +127,20 @@ TEST_F(SaveFlagTest, ForbiddenSavingLeavesTheFlagStillAndSilent) {
     EXPECT_FLOAT_EQ(Live().playerPositionX, -20);
 }
 
+TEST_F(SaveFlagTest, ABulletFlyingThroughTheFlagSavesNothing) {
+    // A gun dragged while the creature lies facing back shoots the way it came: a flag passed
+    // long ago must not take the shot for the creature and move the respawn point back there.
+    BuildFlag();
+    Object& b = Place("prefabs/Bullet.json", {8.5f, -0.4f});
+    b.GetComponent<Rigidbody2D>()->SetVelocity({10, 0});
+    StepSeconds(0.4f);
+    ASSERT_GT(b.GetTransform().Position().x, 11) << "the bullet flew through the flag";
+    EXPECT_FALSE(fs::exists(Slot()));
+    EXPECT_FALSE(flag->IsWaving());
+    EXPECT_EQ(SaveFlag::LastID(), 2);
+    EXPECT_FLOAT_EQ(Live().playerPositionX, -20) << "the respawn point stays";
+}
+
 TEST_F(SaveFlagTest, ATouchInTheSceneFirstMomentIsIgnored) {
     // The probe starts inside a flag that exists from the first frame: its contact begins in
     // the first physics step, well within the first 0.1 s.
