@@ -308,6 +308,10 @@ add({"name": "TailHolder", "position": [TAIL_UP[0], TAIL_UP[1], 0], "components"
     "children": [picker("TailPicker", "Body", TAIL_UP[0], TAIL_UP[1], sprite="quibo_tail", local=(0, 0))]})
 target("Target0", 123, G7 + 2.6, 1, [{"target": "TailHolder", "type": "AnimationEventHelper", "op": "Play"}],
        [[0, 0.4], [0, 1.5], [2.5, 1.5], [2.5, 0.55]])
+# The gate that wants the tail stands between the tail and the doors, which shut behind the
+# creature: one without the tail is held here, where the target that drops it still hangs.
+gate("BodyGate", 130.5, G7, 0)
+rect("BodyGateLintel", 129.8, G7 + 2.2, 131.2, G7 + 4.51)
 # The shot switches hang from roots under the roof, buds turned down at a target's height, where
 # a gun held up on a raised foot points: one growing from the floor sat under every shot, which
 # ended on the ground beside it.
@@ -332,12 +336,8 @@ prefab("prefabs/World/PressureSwitch.json", "PressureSwitch", (140.5, G7), [
 prefab("prefabs/World/Door.json", "Door2", (144, G7))
 # A door has one switch: a second one resting with its spark at the start tells the door to close
 # every frame, so it shut again as soon as the first had opened it.
-# The gate stands back from the ledge's wall, so that a creature past it has room to climb the
-# fallen rock with nothing over its head.
-gate("BodyGate", 147.0, G7, 0)
-rect("BodyGateLintel", 146.3, G7 + 2.2, 147.7, G7 + 4.51)
 
-# Past the gate the wired target drops the single rock off its shelf as a step up the ledge.
+# Past the doors the wired target drops the single rock off its shelf as a step up the ledge.
 ROCK1_UP = (151.45, G7 + 4.0)
 ROCK1_DOWN = (151.45, G7 + 0.63)
 add({"name": "Rock1", "layer": "Ground", "position": [ROCK1_UP[0], ROCK1_UP[1], 0], "scale": [1.1, 1.7], "components": [

@@ -174,6 +174,21 @@ TEST_F(LevelPassage, TheGunThatOpensTheGallerysDoorsLiesBehindTheNooksStoneAndSh
     EXPECT_EQ(offered.front(), shell) << "the shell is offered first on the way in";
 }
 
+// The doors shut behind the creature, and the tail falls only when the lone target before them
+// is shot: a creature that has not grown its tail is held by the body gate before the doors,
+// where that target still hangs, not between them.
+TEST_F(LevelPassage, ACreatureWithoutItsTailIsHeldBeforeTheGallerysDoors) {
+    // The nook's shell and the gun on the hind feet; plain front feet, which stride freely here.
+    Start(127, -8, 4, {{BodyType::L2, "Shell"}, {BodyType::R2, "Gun"}});
+    const Vec2 gate = s.At(*s.GetScene().Find("BodyGate"));
+    for (int round = 0; round < 4 && s.Body().x < gate.x; ++round) {
+        WalkTo(136, 8);
+        s.Steps(250);  // the scan
+    }
+    EXPECT_LT(s.Body().x, gate.x) << Where();
+    EXPECT_LT(s.Body().x, s.At(*s.GetScene().Find("ShotSwitch")).x) << "it came to the switch that opens the doors: " << Where();
+}
+
 // The pit past the vines fills with the fallen rock group, and the way on runs over it.
 TEST_F(LevelPassage, TheFallenRockGroupBridgesThePit) {
     Start(89.8f, -3.9f, 4, {}, [](nlohmann::json& d) {
