@@ -7,6 +7,10 @@
 
 namespace quibo {
 
+/// How hard SavePNG squeezes: screenshots and frames are written while the game waits, atlas
+/// pages and other build outputs once and read many times.
+enum class PngCompression { Fast, Small };
+
 struct Color32 {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
     constexpr bool operator==(const Color32&) const = default;
@@ -21,7 +25,7 @@ public:
     /// false with the reason in `error` (callers decide how loud a missing file is).
     bool LoadPNG(const std::string& path, std::string* error = nullptr);
     /// Writes the image as an RGBA PNG; false when the file cannot be written.
-    bool SavePNG(const std::string& path) const;
+    bool SavePNG(const std::string& path, PngCompression compression = PngCompression::Fast) const;
 
     int Width() const { return _width; }
     int Height() const { return _height; }

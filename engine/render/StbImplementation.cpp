@@ -1,4 +1,4 @@
-// The one translation unit that compiles the stb image reader and writer. Their own
+// The one translation unit that compiles the stb image reader. Their own
 // warnings are not ours to fix, so they are silenced here and nowhere else.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -9,6 +9,4 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 #pragma GCC diagnostic pop

@@ -232,7 +232,7 @@ bool AtlasPacker::Build(const std::vector<AtlasInput>& inputs, const std::string
     }
     for (int p = 0; p < pages; ++p) {
         const std::string file = baseName + "_" + std::to_string(p) + ".png";
-        if (!pageImages[static_cast<std::size_t>(p)].SavePNG((std::filesystem::path(outDir) / file).string()))
+        if (!pageImages[static_cast<std::size_t>(p)].SavePNG((std::filesystem::path(outDir) / file).string(), PngCompression::Small))
             return error = "cannot write " + file, false;
         index["pages"].push_back({{"file", file}, {"width", width}, {"height", pageImages[static_cast<std::size_t>(p)].Height()}});
     }
@@ -286,7 +286,7 @@ bool AtlasPacker::ContactSheet(const std::string& indexPath, const std::string& 
         }
         DrawText(sheet, cx + 3, cy + cell + 2, s["name"].get<std::string>(), {60, 48, 32, 255});
     }
-    if (!sheet.SavePNG(outPng)) return error = "cannot write " + outPng, false;
+    if (!sheet.SavePNG(outPng, PngCompression::Small)) return error = "cannot write " + outPng, false;
     return true;
 }
 

@@ -117,7 +117,7 @@ public:
                 auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
                 image.Set(x, y, {byte(c.r), byte(c.g), byte(c.b), 255});
             }
-        return image.SavePNG(path);
+        return image.SavePNG(path, PngCompression::Small);
     }
 
 private:
