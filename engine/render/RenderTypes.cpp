@@ -130,6 +130,10 @@ void InstallRenderServices() {
         }
         Screen::SetSize(g_device.PixelWidth(), g_device.PixelHeight());
         RenderSystem::SetDevice(&g_device);
+        // This process draws, on this one device: pictures decode beside the scene's load,
+        // and once on the device their CPU copies are not needed again.
+        Texture::decodeAhead = true;
+        Texture::releaseFileCopies = true;
         DebugOverlay::SetEnabled(o.debugDraw);
         return true;
     };

@@ -48,8 +48,11 @@ bool SpriteAtlas::Load(const std::string& indexPath, FilterMode filter) {
             Clear();
             return false;
         }
-        auto texture = Texture::LoadPNG((dir / file).string(), filter);
+        // Only the header is read here: a page is decoded once one of its sprites is wanted.
+        std::string error;
+        auto texture = Texture::OpenPNG((dir / file).string(), filter, error);
         if (!texture) {
+            Log::Error(error);
             Clear();
             return false;
         }
@@ -95,7 +98,10 @@ bool SpriteAtlas::Load(const std::string& indexPath, FilterMode filter) {
 
 const Sprite* SpriteAtlas::Find(std::string_view name) const {
     auto it = _byName.find(std::string(name));
-    return it == _byName.end() ? nullptr : &_sprites[it->second];
+    if (it == _byName.end()) return nullptr;
+    const Sprite& sprite = _sprites[it->second];
+    sprite.texture->DecodeAhead();
+    return &sprite;
 }
 
 const Sprite* SpriteAtlas::Get(std::string_view name) const {

@@ -22,9 +22,11 @@ namespace quibo {
 
 class SpriteAtlas {
 public:
-    /// Loads the index and its pages. On any error logs it (naming the file) and returns
-    /// false; the atlas is then empty. Sprites whose rect falls outside their page are
-    /// refused one by one with a warning, the rest load.
+    /// Loads the index and opens its pages (their headers; a page's pixels are decoded when
+    /// first needed, or ahead once one of its sprites is found, see Texture::DecodeAhead).
+    /// On any error logs it (naming the file) and returns false; the atlas is then empty.
+    /// Sprites whose rect falls outside their page are refused one by one with a warning,
+    /// the rest load.
     bool Load(const std::string& indexPath, FilterMode filter = FilterMode::Bilinear);
 
     /// The sprite called `name`, or null.

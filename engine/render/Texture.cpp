@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <semaphore>
+#include <thread>
 
 #include <SDL.h>
+#include <stb_image.h>
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderDevice.h"
@@ -13,37 +18,188 @@ namespace quibo {
 
 namespace {
 std::atomic<std::uint64_t> g_deviceUploads{0};
+
+// Decodes ahead run on at most this many threads at once: enough to use a small machine's
+// cores beside the main thread, not so many that the pages' working buffers all pile up.
+std::counting_semaphore<4>& DecodeSlots() {
+    static std::counting_semaphore<4> slots(static_cast<std::ptrdiff_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+    return slots;
+}
+
+// Decodes ahead still running, for WaitForDecodesAhead.
+struct Pending {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int count = 0;
+};
+Pending& PendingDecodes() {
+    static Pending pending;
+    return pending;
+}
+
 }  // namespace
+
+struct Texture::FileSource {
+    enum class State { NotDecoded, Decoding, Decoded };
+    std::string path;
+    std::mutex mutex;
+    std::condition_variable decoded;
+    State state = State::NotDecoded;
+    std::atomic<bool> aheadAsked{false};
+    std::thread worker;
+    std::string failure;  // why the last decode failed, logged by whoever reads the pixels
+};
 
 std::uint64_t Texture::DeviceUploadCount() { return g_deviceUploads.load(std::memory_order_relaxed); }
 
 Texture::Texture(int width, int height, TextureFormat format, FilterMode filter)
     : _width(std::max(1, width)), _height(std::max(1, height)), _format(format), _filter(filter) {
-    const std::size_t texels = static_cast<std::size_t>(_width) * _height;
-    _pixels.assign(format == TextureFormat::R8 ? texels : texels * 4, 0);
+    _pixels.reset(static_cast<std::uint8_t*>(std::calloc(ByteSize(), 1)));
+    if (!_pixels) throw std::bad_alloc();
 }
 
-Texture::~Texture() { ReleaseDeviceCopies(); }
+Texture::~Texture() {
+    if (_file) {
+        std::unique_lock lock(_file->mutex);
+        _file->decoded.wait(lock, [&] { return _file->state != FileSource::State::Decoding; });
+        if (_file->worker.joinable()) _file->worker.join();
+    }
+    ReleaseDeviceCopies();
+}
 
 std::unique_ptr<Texture> Texture::Create(int width, int height, TextureFormat format, FilterMode filter) {
     return std::unique_ptr<Texture>(new Texture(width, height, format, filter));
 }
 
 std::unique_ptr<Texture> Texture::LoadPNG(const std::string& path, FilterMode filter) {
-    Image image;
     std::string error;
-    if (!image.LoadPNG(path, &error)) {
+    auto texture = OpenPNG(path, filter, error);
+    if (!texture) {
         Log::Error(error);
         return nullptr;
     }
-    return FromImage(std::move(image), filter);
+    texture->EnsurePixels();
+    texture->StopFollowingFile();
+    return texture;
 }
+
+std::unique_ptr<Texture> Texture::OpenPNG(const std::string& path, FilterMode filter, std::string& error) {
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info(path.c_str(), &w, &h, &channels)) {
+        error = std::string("cannot read image ") + path + ": " + stbi_failure_reason();
+        return nullptr;
+    }
+    auto texture = std::unique_ptr<Texture>(new Texture(w, h, TextureFormat::RGBA32, filter, nullptr));
+    texture->_file = std::make_unique<FileSource>();
+    texture->_file->path = path;
+    return texture;
+}
+
+// A file texture's pixels stay absent until decoded.
+Texture::Texture(int width, int height, TextureFormat format, FilterMode filter, std::nullptr_t)
+    : _width(std::max(1, width)), _height(std::max(1, height)), _format(format), _filter(filter) {}
 
 std::unique_ptr<Texture> Texture::FromImage(Image image, FilterMode filter) {
     if (image.Empty()) return nullptr;
-    auto texture = std::unique_ptr<Texture>(new Texture(image.Width(), image.Height(), TextureFormat::RGBA32, filter));
-    std::memcpy(texture->_pixels.data(), image.Data(), image.ByteSize());
+    auto texture = std::unique_ptr<Texture>(new Texture(image.Width(), image.Height(), TextureFormat::RGBA32, filter, nullptr));
+    texture->_pixels.reset(static_cast<std::uint8_t*>(std::malloc(image.ByteSize())));
+    if (!texture->_pixels) throw std::bad_alloc();
+    std::memcpy(texture->_pixels.get(), image.Data(), image.ByteSize());
     return texture;
+}
+
+namespace {
+
+// The whole file as RGBA8 rows, top first, exactly `width`×`height`; null with the reason otherwise.
+std::uint8_t* DecodeFile(const std::string& path, int width, int height, std::string& failure) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!data) {
+        failure = std::string("cannot read image ") + path + ": " + stbi_failure_reason();
+        return nullptr;
+    }
+    if (w != width || h != height) {
+        stbi_image_free(data);
+        failure = "image " + path + " changed size since it was opened";
+        return nullptr;
+    }
+    return data;
+}
+
+}  // namespace
+
+void Texture::DecodeAhead() const {
+    if (!_file || !decodeAhead || _file->aheadAsked.exchange(true)) return;
+    std::lock_guard lock(_file->mutex);
+    if (_file->state != FileSource::State::NotDecoded) return;
+    _file->state = FileSource::State::Decoding;
+    if (_file->worker.joinable()) _file->worker.join();
+    {
+        std::lock_guard pendingLock(PendingDecodes().mutex);
+        ++PendingDecodes().count;
+    }
+    FileSource* file = _file.get();
+    const int width = _width, height = _height;
+    Bytes* pixels = &_pixels;
+    file->worker = std::thread([file, width, height, pixels] {
+        DecodeSlots().acquire();
+        std::string failure;
+        std::uint8_t* data = DecodeFile(file->path, width, height, failure);
+        DecodeSlots().release();
+        {
+            std::lock_guard lock(file->mutex);
+            pixels->reset(data);
+            file->failure = std::move(failure);
+            file->state = FileSource::State::Decoded;
+            file->decoded.notify_all();
+        }
+        Pending& pending = PendingDecodes();
+        std::lock_guard pendingLock(pending.mutex);
+        if (--pending.count == 0) pending.idle.notify_all();
+    });
+}
+
+void Texture::WaitForDecodesAhead() {
+    Pending& pending = PendingDecodes();
+    std::unique_lock lock(pending.mutex);
+    pending.idle.wait(lock, [&] { return pending.count == 0; });
+}
+
+void Texture::EnsurePixels() const {
+    if (!_file) return;
+    std::unique_lock lock(_file->mutex);
+    if (_file->state == FileSource::State::NotDecoded) {
+        _pixels.reset(DecodeFile(_file->path, _width, _height, _file->failure));
+        _file->state = FileSource::State::Decoded;
+    }
+    _file->decoded.wait(lock, [&] { return _file->state == FileSource::State::Decoded; });
+    if (_file->worker.joinable()) _file->worker.join();
+    if (!_file->failure.empty()) {
+        Log::Error(_file->failure);
+        _file->failure.clear();
+    }
+    if (!_pixels) {
+        _pixels.reset(static_cast<std::uint8_t*>(std::calloc(ByteSize(), 1)));
+        if (!_pixels) throw std::bad_alloc();
+    }
+}
+
+// After this the pixels are the texture's own: uploads replace them, nothing decodes over them.
+void Texture::StopFollowingFile() {
+    if (!_file) return;
+    EnsurePixels();
+    _file.reset();
+}
+
+bool Texture::PixelsPresent() const {
+    if (!_file) return true;
+    std::lock_guard lock(_file->mutex);
+    return _file->state == FileSource::State::Decoded && _pixels;
+}
+
+std::span<const std::uint8_t> Texture::Pixels() const {
+    EnsurePixels();
+    return {_pixels.get(), ByteSize()};
 }
 
 void Texture::SetFilter(FilterMode filter) {
@@ -55,23 +211,24 @@ void Texture::SetFilter(FilterMode filter) {
 }
 
 bool Texture::Upload(std::span<const std::uint8_t> pixels) {
-    if (_format != TextureFormat::R8 || pixels.size() != _pixels.size()) {
+    if (_format != TextureFormat::R8 || pixels.size() != ByteSize()) {
         Log::Error("Texture upload of " + std::to_string(pixels.size()) + " bytes does not fit a " + std::to_string(_width) +
                    "x" + std::to_string(_height) + (_format == TextureFormat::R8 ? " one-channel texture" : " RGBA texture"));
         return false;
     }
-    std::memcpy(_pixels.data(), pixels.data(), pixels.size());
+    std::memcpy(_pixels.get(), pixels.data(), pixels.size());
     ++_version;
     return true;
 }
 
 bool Texture::UploadRGBA(std::span<const std::uint8_t> pixels) {
-    if (_format != TextureFormat::RGBA32 || pixels.size() != _pixels.size()) {
+    if (_format != TextureFormat::RGBA32 || pixels.size() != ByteSize()) {
         Log::Error("Texture upload of " + std::to_string(pixels.size()) + " bytes does not fit a " + std::to_string(_width) +
                    "x" + std::to_string(_height) + " RGBA texture");
         return false;
     }
-    std::memcpy(_pixels.data(), pixels.data(), pixels.size());
+    StopFollowingFile();
+    std::memcpy(_pixels.get(), pixels.data(), pixels.size());
     ++_version;
     return true;
 }
@@ -111,13 +268,14 @@ bool Texture::Refresh(RenderDevice& device, DeviceCopy& copy, bool invertAlpha) 
         SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(copy.texture, _filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
-    const std::uint8_t* source = _pixels.data();
+    EnsurePixels();
+    const std::uint8_t* source = _pixels.get();
     if (_format == TextureFormat::R8) {
         // White texels carrying the byte as alpha: tinting the quad gives the mask its colour.
         // Our rows run bottom-up, SDL's top-down.
-        _staging.resize(_pixels.size() * 4);
+        _staging.resize(ByteSize() * 4);
         for (int y = 0; y < _height; ++y) {
-            const std::uint8_t* row = &_pixels[static_cast<std::size_t>(_height - 1 - y) * _width];
+            const std::uint8_t* row = &source[static_cast<std::size_t>(_height - 1 - y) * _width];
             std::uint8_t* out = &_staging[static_cast<std::size_t>(y) * _width * 4];
             for (int x = 0; x < _width; ++x) {
                 out[0] = out[1] = out[2] = 255;
@@ -130,6 +288,12 @@ bool Texture::Refresh(RenderDevice& device, DeviceCopy& copy, bool invertAlpha) 
     if (SDL_UpdateTexture(copy.texture, nullptr, source, _width * 4) != 0) return false;
     g_deviceUploads.fetch_add(1, std::memory_order_relaxed);
     copy.version = _version;
+    if (_file && releaseFileCopies) {
+        std::lock_guard lock(_file->mutex);
+        _pixels.reset();
+        // Looking its sprites up again (a later scene) must not decode it again for nothing.
+        _file->state = FileSource::State::NotDecoded;
+    }
     return true;
 }
 
