@@ -51,6 +51,7 @@ bool RenderDevice::Open(const RenderDeviceSettings& settings) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(_renderer, &info) == 0) _rendererName = info.name;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    ReserveCommands();
     _id = g_nextId++;
     LiveIds().push_back(_id);
     RefreshSize();
@@ -104,6 +105,17 @@ bool RenderDevice::OpenSurfaceRenderer(const RenderDeviceSettings& settings) {
     }
     _backend = RenderBackend::SoftwareSurface;
     return true;
+}
+
+void RenderDevice::ReserveCommands() {
+    // SDL keeps the records of a frame's queued commands for the next frame and takes new ones
+    // from the heap only when a frame queues more than any before: a view busier than the
+    // scene's first ones, or the bag opened on a full HUD. Filling its pool now, with
+    // viewport changes that draw nothing, keeps those frames off the heap.
+    const SDL_Rect corner{0, 0, 1, 1};
+    for (int i = 0; i < kReservedCommands; ++i) SDL_RenderSetViewport(_renderer, i % 2 ? nullptr : &corner);
+    SDL_RenderSetViewport(_renderer, nullptr);
+    SDL_RenderFlush(_renderer);
 }
 
 void RenderDevice::Close() {

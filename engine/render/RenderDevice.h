@@ -117,6 +117,10 @@ private:
     bool OpenSurfaceRenderer(const RenderDeviceSettings& settings);
     void RefreshSize();
     void CopyFrame();
+    /// Commands SDL can queue in a frame before it allocates: several times the level's
+    /// busiest frame.
+    static constexpr int kReservedCommands = 1024;
+    void ReserveCommands();
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;

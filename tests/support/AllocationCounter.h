@@ -17,13 +17,18 @@ class AllocationsInside {
 public:
     template <class Call>
     void Inside(Call&& call) {
-        const long at = HeapAllocationCount();
+        const long at = HeapAllocationCount(), newAt = AllocationCount();
         call();
         _count += HeapAllocationCount() - at;
+        _newCount += AllocationCount() - newAt;
     }
+    /// Every heap allocation made inside.
     long Count() const { return _count; }
+    /// Those through operator new (the driver's shader compiler is C++).
+    long NewCount() const { return _newCount; }
 
 private:
     long _count = 0;
+    long _newCount = 0;
 };
 }  // namespace quibo::test

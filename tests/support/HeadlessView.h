@@ -55,6 +55,8 @@ public:
     /// Heap allocations made inside the presents so far: the GL driver's, where SDL hands it
     /// the frame's draws (and the kept frame's first copy), not the game's.
     long PresentAllocations() const { return _present.Count(); }
+    /// Those of them through operator new.
+    long PresentNewAllocations() const { return _present.NewCount(); }
     /// Writes the last frame (to look at a failure).
     void Save(const std::string& path) const { _device.SaveScreenshotPNG(path); }
 
