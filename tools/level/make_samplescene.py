@@ -294,7 +294,10 @@ stone("Stone3", 107.5, G7, sy=2.15)
 # left here would be out of reach for good.
 picker("ShellPicker0", "Shell", 105.4, G7)
 picker("GunPicker", "Gun", 103.2, G7)
-flag("Flag3", 3, 116, G7)
+# The gallery's flag stands in the nook too, past the stone: the gallery is saved only once the
+# stone is broken, so a creature that came down the drop without its hammer (left on the stone
+# wall's floor) is brought back by Continue to the ember hollow's flag, before the hammer's picker.
+flag("Flag3", 3, 106.4, G7)
 hint("HintGun", 3, 118.5, G7)
 # A lone target first: one hit drops the tail off its branch.
 TAIL_UP = (125.5, G7 + 3.1)

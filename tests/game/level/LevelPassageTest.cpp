@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "game/creature/Quibo.h"
 #include "game/items/ItemPicker.h"
+#include "game/persistence/SaveManager.h"
 #include "game/vocabulary/BodyType.h"
 #include "game/world/Stone.h"
 #include "tests/support/PlaygroundSession.h"
@@ -142,15 +143,23 @@ TEST_F(LevelPassage, TheMossyStepsAndTheBrambleLeadToTheChest) {
 
 // The doors on from the gallery shut behind the creature, so the nook under the stone wall holds
 // the gun that opens them behind its shell: with the nook's stone standing the gun cannot be
-// had, and once the stone is broken the way to the gun passes over the shell.
+// had, nor is the gallery saved (its flag is in the nook too), and once the stone is broken the
+// way to the gun passes over the shell.
 TEST_F(LevelPassage, TheGunThatOpensTheGallerysDoorsLiesBehindTheNooksStoneAndShell) {
     // As the creature lands from the drop, glue on the front feet, the torch behind; its hammer
     // foot would break the stone as it walked up to it, so the stone is broken by hand below.
-    Start(110.2f, -8, 4, {{BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}, {BodyType::L2, "Torch"}},
-          [](nlohmann::json& d) {
-              for (int id = 0; id < 8; ++id) d["itemPickerStates"][id] = true;
-              d["stoneStates"] = {true, true, true, false};
-          });
+    auto landed = [this] {
+        Start(110.2f, -8, 4, {{BodyType::L1, "Glue"}, {BodyType::R1, "Glue"}, {BodyType::L2, "Torch"}}, [](nlohmann::json& d) {
+            for (int id = 0; id < 8; ++id) d["itemPickerStates"][id] = true;
+            d["stoneStates"] = {true, true, true, false};
+        });
+    };
+    landed();
+    WalkTo(118, 30);
+    EXPECT_GT(s.Body().x, 117.0f) << Where();
+    EXPECT_NE(SaveManager::GetSaveManager()->GetSaveData().flagID, 3) << "the gallery saved with the gun out of reach";
+
+    landed();
     Object& stone = *s.GetScene().Find("Stone3");
     const ItemPicker* gun = s.GetScene().Find("GunPicker")->GetComponent<ItemPicker>();
     const ItemPicker* shell = s.GetScene().Find("ShellPicker0")->GetComponent<ItemPicker>();
@@ -160,18 +169,18 @@ TEST_F(LevelPassage, TheGunThatOpensTheGallerysDoorsLiesBehindTheNooksStoneAndSh
         const ItemPicker* now = s.GetQuibo()->CurrentItemPicker();
         if (now && (offered.empty() || offered.back() != now)) offered.push_back(now);
     };
-    auto atGun = [&] { return !offered.empty() && offered.back() == gun; };
     WalkTo(102.5f, 14);
     EXPECT_GT(s.Body().x, s.At(stone).x) << "past the standing stone: " << Where();
     EXPECT_TRUE(offered.empty()) << "a picker reached through the standing stone";
 
     stone.GetComponent<Stone>()->BreakStone();
     s.Steps(60);
-    WalkTo(102.5f, 40, 0.7f, 0.0f, atGun);
+    WalkTo(102.5f, 40, 0.7f, 0.0f, [&] { return !offered.empty() && offered.back() == gun; });
     s.onFrame = {};
     ASSERT_FALSE(offered.empty()) << Where();
     EXPECT_EQ(offered.back(), gun) << Where();
     EXPECT_EQ(offered.front(), shell) << "the shell is offered first on the way in";
+    EXPECT_EQ(SaveManager::GetSaveManager()->GetSaveData().flagID, 3) << "the gallery is saved on the way into the nook";
 }
 
 // The doors shut behind the creature, and the tail falls only when the lone target before them
