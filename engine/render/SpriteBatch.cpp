@@ -40,6 +40,11 @@ SpriteBatch::SpriteBatch(RenderDevice& device) : _device(device) {
     _order.reserve(kCommands);
     _sortedVertices.reserve(kVertices);
     _sortedIndices.reserve(kIndices);
+    // And for a line or a polygon first drawn in the middle of play (the drag's line).
+    constexpr std::size_t kPathPoints = 1 << 10;
+    _linePoints.reserve(kPathPoints);
+    _lineDistances.reserve(kPathPoints);
+    _polygonRing.reserve(kPathPoints);
 }
 
 void SpriteBatch::Begin(const Camera2D& camera) {

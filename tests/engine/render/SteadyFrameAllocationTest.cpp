@@ -1,5 +1,8 @@
 // Counts C++ heap allocations made by the batcher during a steady frame: there must be none.
 #include "RenderFixture.h"
+
+#include <cmath>
+
 #include "engine/anim/AnimationCurve.h"
 #include "engine/render/Material.h"
 #include "tests/support/AllocationCounter.h"
@@ -56,6 +59,9 @@ TEST_P(SteadyFrame, AFrameDenserThanAnyBeforeItDoesNotAllocate) {
     std::vector<int> triangles(21000);
     for (std::size_t i = 0; i < ground.size(); ++i) ground[i] = {{-4.0f + 8.0f * (i % 90) / 90, -4.0f + (i / 90) * 0.02f}, {0, 0}};
     for (std::size_t i = 0; i < triangles.size(); ++i) triangles[i] = static_cast<int>((i / 3 + i % 3) % ground.size());
+    std::vector<Vec2> path(300), outline(100);
+    for (std::size_t i = 0; i < path.size(); ++i) path[i] = {-4.0f + 0.025f * i, std::sin(0.1f * i)};
+    for (std::size_t i = 0; i < outline.size(); ++i) outline[i] = {2 * std::cos(0.0628f * i), 2 * std::sin(0.0628f * i)};
     // The batcher's allocations only: the GL driver compiles its shaders for the new state
     // inside the present (thousands of allocations, once), which is not ours to count.
     auto frame = [&](int sprites, bool dense) {
@@ -65,7 +71,12 @@ TEST_P(SteadyFrame, AFrameDenserThanAnyBeforeItDoesNotAllocate) {
         // Out of order, so the sorted copy is made too.
         for (int i = 0; i < sprites; ++i)
             batch->DrawSprite(i % 2 ? b : r, SpriteDraw{{(i % 9) - 4.0f, (i % 7) - 3.0f}, i * 1.0f}, {(i * 7) % 5, -i});
-        if (dense) batch->DrawMesh(nullptr, ground, triangles, {2, 0});
+        if (dense) {
+            batch->DrawMesh(nullptr, ground, triangles, {2, 0});
+            // The first line and polygon this batcher draws (a drag's line appears mid-play).
+            batch->DrawLine(path, LineStyle{}, {3, 0});
+            batch->DrawPolygon(outline, {0, 1, 0, 0.5f}, {3, 1});
+        }
         batch->End();
         const long made = AllocationCount() - before;
         device.EndFrame();
