@@ -195,7 +195,16 @@ struct WingRooms : GateRooms {
         SCOPED_TRACE(picker);
         auto* p = Find<ItemPicker>(picker);
         ASSERT_NE(p, nullptr);
-        ASSERT_TRUE(Walk(+1, [&] { return s.GetQuibo()->CurrentItemPicker() == p; })) << "stopped at " << BodyX();
+        // A long stride can carry the creature on past a picker, as a person overshoots one: they
+        // step back to it, and open the bag once the creature stands there.
+        const auto on = [&] { return s.GetQuibo()->CurrentItemPicker() == p; };
+        for (int tries = 0; tries < 4; ++tries) {
+            const float pickerX = p->GetTransform().Position().x;
+            ASSERT_TRUE(Walk(pickerX > BodyX() ? +1 : -1, on)) << "stopped at " << BodyX();
+            s.Steps(20);
+            if (on()) break;
+        }
+        ASSERT_TRUE(on()) << "stopped at " << BodyX();
         Bag* bag = s.GetScene().FindObjectOfType<Bag>();
         ClickBagButton();
         ASSERT_TRUE(bag->IsBagOpened());
