@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <semaphore>
@@ -110,10 +114,115 @@ std::unique_ptr<Texture> Texture::FromImage(Image image, FilterMode filter) {
 
 namespace {
 
+std::uint32_t BigEndian(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+}
+
+std::uint8_t Paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// 8-bit RGBA without interlacing, what our atlas tool writes, inflated straight into the one
+// buffer the texture keeps and unfiltered there row by row, each row moved down over the
+// filter bytes before it: half the fresh memory and one pass fewer than a general reader.
+// Null when the file is another kind of PNG (or not one), for the general reader to take.
+std::uint8_t* DecodeRgba8(const std::vector<std::uint8_t>& file, int width, int height) {
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (file.size() < 8 + 25 || std::memcmp(file.data(), signature, 8) != 0) return nullptr;
+    const std::uint8_t* ihdr = file.data() + 8;
+    if (BigEndian(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return nullptr;
+    const std::uint8_t* h = ihdr + 8;
+    if (BigEndian(h) != static_cast<std::uint32_t>(width) || BigEndian(h + 4) != static_cast<std::uint32_t>(height) || h[8] != 8 ||
+        h[9] != 6 || h[10] != 0 || h[11] != 0 || h[12] != 0)
+        return nullptr;
+    // The compressed stream, in place when it is one chunk (as ours are), else joined.
+    std::vector<std::uint8_t> joined;
+    const std::uint8_t* stream = nullptr;
+    std::size_t streamSize = 0;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::size_t length = BigEndian(&file[at]);
+        if (length > file.size() - at - 12) return nullptr;
+        const std::uint8_t* type = &file[at + 4];
+        const std::uint8_t* data = &file[at + 8];
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (!stream) {
+                stream = data;
+                streamSize = length;
+            } else {
+                if (joined.empty()) joined.assign(stream, stream + streamSize);
+                joined.insert(joined.end(), data, data + length);
+            }
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + length;
+    }
+    if (!joined.empty()) {
+        stream = joined.data();
+        streamSize = joined.size();
+    }
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    const std::size_t rawSize = (stride + 1) * static_cast<std::size_t>(height);
+    if (!stream || rawSize > static_cast<std::size_t>(INT32_MAX) || streamSize > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+    auto* out = static_cast<std::uint8_t*>(std::malloc(rawSize));
+    if (!out) return nullptr;
+    if (stbi_zlib_decode_buffer(reinterpret_cast<char*>(out), static_cast<int>(rawSize), reinterpret_cast<const char*>(stream),
+                                static_cast<int>(streamSize)) != static_cast<int>(rawSize)) {
+        std::free(out);
+        return nullptr;
+    }
+    // Row y's filtered bytes sit y + 1 bytes after where its pixels go; every byte is read
+    // before anything is written over it, and the row above is already final.
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const std::uint8_t* raw = out + y * (stride + 1);
+        const std::uint8_t filter = raw[0];
+        ++raw;
+        std::uint8_t* row = out + y * stride;
+        const std::uint8_t* above = y > 0 ? row - stride : nullptr;
+        switch (filter) {
+            case 0: std::memmove(row, raw, stride); break;
+            case 1:
+                for (std::size_t i = 0; i < stride; ++i) row[i] = static_cast<std::uint8_t>(raw[i] + (i >= 4 ? row[i - 4] : 0));
+                break;
+            case 2:
+                for (std::size_t i = 0; i < stride; ++i) row[i] = static_cast<std::uint8_t>(raw[i] + (above ? above[i] : 0));
+                break;
+            case 3:
+                for (std::size_t i = 0; i < stride; ++i)
+                    row[i] = static_cast<std::uint8_t>(raw[i] + (((i >= 4 ? row[i - 4] : 0) + (above ? above[i] : 0)) >> 1));
+                break;
+            case 4:
+                for (std::size_t i = 0; i < stride; ++i)
+                    row[i] = static_cast<std::uint8_t>(raw[i] + Paeth(i >= 4 ? row[i - 4] : 0, above ? above[i] : 0,
+                                                                      above && i >= 4 ? above[i - 4] : 0));
+                break;
+            default: std::free(out); return nullptr;
+        }
+    }
+    return out;
+}
+
 // The whole file as RGBA8 rows, top first, exactly `width`×`height`; null with the reason otherwise.
 std::uint8_t* DecodeFile(const std::string& path, int width, int height, std::string& failure) {
+    std::vector<std::uint8_t> file;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            const long size = std::ftell(f);
+            if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+                file.resize(static_cast<std::size_t>(size));
+                if (std::fread(file.data(), 1, file.size(), f) != file.size()) file.clear();
+            }
+        }
+        std::fclose(f);
+    }
+    if (file.empty() || file.size() > static_cast<std::size_t>(INT32_MAX)) {
+        failure = "cannot read image " + path;
+        return nullptr;
+    }
+    if (std::uint8_t* fast = DecodeRgba8(file, width, height)) return fast;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    stbi_uc* data = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4);
     if (!data) {
         failure = std::string("cannot read image ") + path + ": " + stbi_failure_reason();
         return nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "engine/core/Log.h"
 #include "engine/render/Image.h"
@@ -46,6 +47,56 @@ struct DecodeSwitches {
     }
     bool _ahead, _release;
 };
+
+// A PNG of `image` as another writer could make it: row y filtered with type y % 5, the
+// stream split over two IDAT chunks; with `rgb` the alpha is dropped (a kind our writer never makes).
+std::vector<std::uint8_t> ForeignPng(const Image& image, bool rgb) {
+    const int bpp = rgb ? 3 : 4;
+    const std::size_t stride = static_cast<std::size_t>(image.Width()) * bpp;
+    std::vector<std::uint8_t> rows, previous(stride, 0), current(stride);
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const Color32 c = image.At(x, y);
+            const std::uint8_t px[4] = {c.r, c.g, c.b, c.a};
+            std::copy(px, px + bpp, &current[static_cast<std::size_t>(x) * bpp]);
+        }
+        const int filter = y % 5;
+        rows.push_back(static_cast<std::uint8_t>(filter));
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int a = i >= static_cast<std::size_t>(bpp) ? current[i - bpp] : 0, b = previous[i],
+                      c = i >= static_cast<std::size_t>(bpp) ? previous[i - bpp] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predictor[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            rows.push_back(static_cast<std::uint8_t>(current[i] - predictor[filter]));
+        }
+        previous = current;
+    }
+    std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    EXPECT_EQ(compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 6), Z_OK);
+    packed.resize(packedSize);
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&](const char* type, const std::uint8_t* data, std::size_t size) {
+        auto be = [&](std::uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(v >> shift));
+        };
+        be(static_cast<std::uint32_t>(size));
+        const std::size_t start = file.size();
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), data, data + size);
+        be(static_cast<std::uint32_t>(crc32(0, &file[start], static_cast<uInt>(size + 4))));
+    };
+    const auto w = static_cast<std::uint32_t>(image.Width()), h = static_cast<std::uint32_t>(image.Height());
+    const std::uint8_t header[13] = {std::uint8_t(w >> 24), std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w),
+                                     std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(h >> 8), std::uint8_t(h),
+                                     8, std::uint8_t(rgb ? 2 : 6), 0, 0, 0};
+    chunk("IHDR", header, sizeof header);
+    const std::size_t half = packed.size() / 2;
+    chunk("IDAT", packed.data(), half);
+    chunk("IDAT", packed.data() + half, packed.size() - half);
+    chunk("IEND", nullptr, 0);
+    return file;
+}
 
 class PngFiles : public ::testing::Test {
 protected:
@@ -92,6 +143,21 @@ TEST_F(PngFiles, AnOpenedFileIsDecodedWhenItsPixelsAreFirstNeeded) {
     EXPECT_FALSE(texture->PixelsPresent());
     EXPECT_TRUE(SameBytes(texture->Pixels(), image));
     EXPECT_TRUE(texture->PixelsPresent());
+}
+
+TEST_F(PngFiles, FilesFromOtherWritersReadAsTheGeneralReaderReadsThem) {
+    const DecodeSwitches switches(false, false);
+    for (const bool rgb : {false, true}) {
+        const std::string path = (dir / "foreign.png").string();
+        const std::vector<std::uint8_t> bytes = ForeignPng(Pattern(201, 100), rgb);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        Image expected;
+        ASSERT_TRUE(expected.LoadPNG(path)) << rgb;
+        std::string error;
+        auto texture = Texture::OpenPNG(path, FilterMode::Point, error);
+        ASSERT_NE(texture, nullptr) << error;
+        EXPECT_TRUE(SameBytes(texture->Pixels(), expected)) << (rgb ? "rgb" : "rgba, every filter");
+    }
 }
 
 TEST_F(PngFiles, DecodesAheadRunBesideTheCaller) {
