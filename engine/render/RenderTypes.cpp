@@ -71,10 +71,11 @@ void RegisterRenderTypes() {
         return std::shared_ptr<Sprite>(atlas, const_cast<Sprite*>(s));
     });
     // Whole pictures by PNG path under the asset roots: what UI raw images name in scene data.
+    // Opened like the atlas pages: decoded ahead where frames are drawn, else when first needed.
     AssetRegistry::RegisterLoader<Texture>([](const std::string& name, std::string& error) -> std::shared_ptr<Texture> {
-        Image image;
-        if (!image.LoadPNG(AssetPaths::Resolve(name), &error)) return nullptr;
-        return Texture::FromImage(std::move(image));
+        std::shared_ptr<Texture> texture = Texture::OpenPNG(AssetPaths::Resolve(name), FilterMode::Bilinear, error);
+        if (texture) texture->DecodeAhead();
+        return texture;
     });
     RegisterJsonAsset<Material>([](Material& m, const std::string& path, const nlohmann::json& j, std::string&) {
         LoadContext ctx;
