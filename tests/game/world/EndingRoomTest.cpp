@@ -201,13 +201,15 @@ TEST_F(EndingRoom, TheBadEndingTiltsInAndBlowsTheCreatureApart) {
 }
 
 TEST_F(EndingRoom, ASecondItemDuringTheOfferingIsIgnored) {
-    StartWith(kOfferAt - 1.6f, ItemType::Apple, ItemType::Shell, 3);
+    // The apple on the front foot, so that it is the one led in first: the rear foot, with the
+    // full stack, is still behind when it arrives.
+    StartWith(kOfferAt - 1.6f, ItemType::Shell, ItemType::Apple, 3);
     ThinkVolume* place = Place();
-    LeadFootTo(BodyType::L1, kTouch, 120, [&] { return place->Accepted(); });
+    LeadFootTo(BodyType::R1, kTouch, 120, [&] { return place->Accepted(); });
     ASSERT_TRUE(place->Accepted());
     ASSERT_FALSE(SceneData::isGoodEnd);
     // The other foot, with the full stack, pushed into the place while the sequence runs.
-    Leg& other = LegOf(BodyType::R1);
+    Leg& other = LegOf(BodyType::L1);
     for (int i = 0; i < 20; ++i) {
         other.lowerLegBody->SetPosition(kTouch);
         s.Frame();
