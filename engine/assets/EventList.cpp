@@ -1,5 +1,7 @@
 #include "engine/assets/EventList.h"
 
+#include <array>
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -38,8 +40,24 @@ static Component* FindComponentOfType(Object& o, const ComponentType* type) {
 }
 
 void EventList::Invoke() const {
-    // Copy: a call may change the list's owner.
-    std::vector<BoundCall> snapshot = calls;
+    if (calls.empty()) return;
+    // A call may change the list's owner, or destroy it: the calls run from a copy. The copies
+    // are kept, one for each depth of calls invoking further lists, so a click in play (the
+    // bag's button) takes nothing from the heap once its depth has been reached before.
+    constexpr std::size_t kKeptDepths = 8;
+    thread_local std::array<std::vector<BoundCall>, kKeptDepths> copies;
+    thread_local std::size_t depth = 0;
+    std::vector<BoundCall> deeper;  // past the kept depths, a copy of its own
+    std::vector<BoundCall>& snapshot = depth < kKeptDepths ? copies[depth] : deeper;
+    snapshot.assign(calls.begin(), calls.end());
+    struct Nested {
+        std::vector<BoundCall>& copy;
+        std::size_t& depth;
+        ~Nested() {
+            copy.clear();  // lets go of the arguments and targets; the room stays
+            --depth;
+        }
+    } nested{snapshot, ++depth};
     for (const BoundCall& call : snapshot) {
         Object* target = call.target.Get();
         if (!target || !call.operation) continue;

@@ -15,6 +15,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace quibo {
 
@@ -50,6 +51,7 @@ public:
     int poked = 0;
     void Poke() { ++poked; }
     void PokeBy(int n) { poked += n; }
+    void Relay() { onPoke.Invoke(); }
     Ref<Object> lastShown;
     void Show(Ref<Object> o) { lastShown = o; }
     int Doubled() const { return count * 2; }
@@ -70,6 +72,7 @@ public:
             .Property("Doubled", &Holder::Doubled)
             .Operation("Poke", &Holder::Poke)
             .Operation("PokeBy", &Holder::PokeBy)
+            .Operation("Relay", &Holder::Relay)
             .Operation("Show", &Holder::Show);
     }
 };
@@ -152,6 +155,24 @@ TEST_F(SceneFileTest, FieldsOfEveryKindLoad) {
     scene->Frame(0.01f, 0.01f);
     h->onPoke.Invoke();  // a destroyed target is skipped
     EXPECT_FALSE(h->other);
+}
+
+TEST_F(SceneFileTest, BoundCallsMayInvokeFurtherListsAndAClickAgainAllocatesNothing) {
+    // A's list relays to B's (which pokes B by 10), then pokes B by 1.
+    auto scene = Build(R"({"objects": [
+      {"name": "A", "components": [{"type": "Holder", "onPoke": [
+         {"target": "B", "type": "Holder", "op": "Relay"}, {"target": "B", "type": "Holder", "op": "PokeBy", "arg": 1}]}]},
+      {"name": "B", "components": [{"type": "Holder", "onPoke": [{"target": "B", "type": "Holder", "op": "PokeBy", "arg": 10}]}]}
+    ]})");
+    SceneFile::Activate(*scene);
+    Holder* a = scene->Find("A")->GetComponent<Holder>();
+    Holder* b = scene->Find("B")->GetComponent<Holder>();
+    a->onPoke.Invoke();
+    EXPECT_EQ(b->poked, 11) << "the inner list runs whole, and the outer one goes on after it";
+    const long before = test::AllocationCount();
+    a->onPoke.Invoke();
+    EXPECT_EQ(test::AllocationCount() - before, 0) << "as a button clicked again in play";
+    EXPECT_EQ(b->poked, 22);
 }
 
 TEST_F(SceneFileTest, BadDataIsRefusedWithOneLineNamingFileObjectAndField) {
