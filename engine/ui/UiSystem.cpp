@@ -24,6 +24,10 @@ void UiSystem::Walk(const Object& object, std::vector<Graphic*>& out) const {
 }
 
 void UiSystem::CollectGraphics(std::vector<Graphic*>& out) {
+    // Room for a HUD with every panel open, taken at the first call: a panel opened in play
+    // (the bag's slots, the map) then shows without growing the list mid-frame.
+    constexpr size_t kGraphicsRoom = 512;
+    if (out.capacity() < kGraphicsRoom) out.reserve(kGraphicsRoom);
     out.clear();
     _sorted.assign(_canvases.begin(), _canvases.end());
     // A canvas inside another canvas is drawn as part of the outer one's hierarchy.
