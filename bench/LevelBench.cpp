@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/DrawnView.h"
 #include "bench/SceneCost.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/platform/Screen.h"
-#include "engine/render/RenderDevice.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UiRenderer.h"
 #include "game/GameTypes.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PlaygroundSession.h"
@@ -41,33 +38,7 @@ struct Place {
 constexpr Place kPlaces[] = {{"canopy", 10, 1}, {"root_tunnel", 40, -8}, {"mossy_steps", 60, -4.5f}, {"ember_hollow", 80, -2.9f},
                              {"gallery", 125, -7}, {"wing_lake", 154, -4.5f}, {"legs_gate", 200, -7}, {"sky_climb", 215, -7}};
 
-// Draws every scene frame into a hidden window, world then HUD, and presents it.
-struct View {
-    RenderDevice device;
-    ui::UiRenderer ui;
-    // The present hands the frame's queued draws to the GL driver, which allocates there on
-    // its own account (llvmpipe: its per-draw vertex buffers and bins): counted apart.
-    test::AllocationsInside driver;
-    bool open = false;
-    View() {
-        RenderDeviceSettings settings;
-        settings.width = Screen::Width();
-        settings.height = Screen::Height();
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.highDpi = false;
-        open = device.Open(settings);
-        RenderSystem::SetDevice(&device);
-        RenderSystem::SetOverlay([this](Scene& scene, RenderDevice& d) {
-            ui.Draw(d, scene);
-            driver.Inside([&] { d.EndFrame(); });
-        });
-    }
-    ~View() {
-        RenderSystem::SetOverlay(nullptr);
-        RenderSystem::SetDevice(nullptr);
-    }
-};
+using View = bench::DrawnView;
 
 struct Steady {
     double frameSeconds = 0;
