@@ -39,13 +39,26 @@ static Component* FindComponentOfType(Object& o, const ComponentType* type) {
     return nullptr;
 }
 
+namespace {
+constexpr std::size_t kKeptDepths = 8;
+std::array<std::vector<BoundCall>, kKeptDepths>& KeptCopies() {
+    thread_local std::array<std::vector<BoundCall>, kKeptDepths> copies = [] {
+        std::array<std::vector<BoundCall>, kKeptDepths> made;
+        for (auto& copy : made) copy.reserve(8);
+        return made;
+    }();
+    return copies;
+}
+}  // namespace
+
+void EventList::Prepare() { KeptCopies(); }
+
 void EventList::Invoke() const {
     if (calls.empty()) return;
     // A call may change the list's owner, or destroy it: the calls run from a copy. The copies
     // are kept, one for each depth of calls invoking further lists, so a click in play (the
     // bag's button) takes nothing from the heap once its depth has been reached before.
-    constexpr std::size_t kKeptDepths = 8;
-    thread_local std::array<std::vector<BoundCall>, kKeptDepths> copies;
+    auto& copies = KeptCopies();
     thread_local std::size_t depth = 0;
     std::vector<BoundCall> deeper;  // past the kept depths, a copy of its own
     std::vector<BoundCall>& snapshot = depth < kKeptDepths ? copies[depth] : deeper;

@@ -28,6 +28,9 @@ public:
 
     /// Calls each bound operation in order; a destroyed target or a missing component is skipped.
     void Invoke() const;
+    /// Takes this thread's room for the copies Invoke runs from (it would otherwise be taken at
+    /// the first call, a button's first click in play).
+    static void Prepare();
     bool Empty() const { return calls.empty(); }
 };
 

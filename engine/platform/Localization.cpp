@@ -25,6 +25,9 @@ struct State {
     std::vector<std::pair<const void*, std::function<void()>>> listeners;
     // "key" or "key (CODE)" already reported: a text refreshed again and again warns once.
     std::set<std::string, std::less<>> warned;
+    // Room for every localized text of a scene: a panel shown in play subscribes its texts
+    // without growing the list.
+    State() { listeners.reserve(256); }
 };
 
 State& GetState() {

@@ -27,8 +27,17 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field("wrap", &Text::wrap);
 }
 
+namespace {
+int PixelSize(float fontSize, float pixelsPerUnit) { return std::max(1, static_cast<int>(std::lround(fontSize * pixelsPerUnit))); }
+}  // namespace
+
+const Texture* Text::Prepare(float pixelsPerUnit, int wrapWidth) {
+    FontLibrary::Get(font, PixelSize(fontSize, pixelsPerUnit));
+    return Layout(pixelsPerUnit, wrapWidth);
+}
+
 const Texture* Text::Layout(float pixelsPerUnit, int wrapWidth) {
-    int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * pixelsPerUnit)));
+    int pixelSize = PixelSize(fontSize, pixelsPerUnit);
     if (!wrap) wrapWidth = 0;
     if (_hasLayout && pixelSize == _laidPixelSize && wrapWidth == _laidWrap && alignment == _laidAlignment &&
         text == _laidText && font == _laidFont)
@@ -79,8 +88,10 @@ const Texture* Text::Layout(float pixelsPerUnit, int wrapWidth) {
     return _texture.get();
 }
 
+int Text::WrapWidth(const UiRect& screenRect) { return static_cast<int>(std::lround(screenRect.Width())); }
+
 void Text::Populate(UiDrawList& list, const UiRect& screenRect, float pixelsPerUnit) {
-    const Texture* t = Layout(pixelsPerUnit, static_cast<int>(std::lround(screenRect.Width())));
+    const Texture* t = Layout(pixelsPerUnit, WrapWidth(screenRect));
     if (!t) return;
     float w = static_cast<float>(t->Width()), h = static_cast<float>(t->Height());
     float x = screenRect.min.x;

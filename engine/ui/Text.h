@@ -32,10 +32,16 @@ public:
     /// empty or cannot be drawn. Lays out now if needed, for `pixelsPerUnit` screen pixels per
     /// canvas unit and a wrap width in pixels (0: no wrapping).
     const Texture* Layout(float pixelsPerUnit, int wrapWidth);
+    /// Opens the font at the size it is drawn at and lays the text out, as Layout does, ahead
+    /// of its first showing: a panel opened in play then draws with what it has. The font is
+    /// opened even for an empty text (one set by code later).
+    const Texture* Prepare(float pixelsPerUnit, int wrapWidth);
     /// How many times the text has been laid out (the cache's hit rate, for tests and tools).
     int LayoutCount() const { return _layoutCount; }
 
     void Populate(UiDrawList& list, const UiRect& screenRect, float pixelsPerUnit) override;
+    /// The wrap width, in pixels, of a text drawn in `screenRect`.
+    static int WrapWidth(const UiRect& screenRect);
 
 private:
     std::unique_ptr<Texture> _texture;

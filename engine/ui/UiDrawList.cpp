@@ -8,6 +8,9 @@
 namespace quibo::ui {
 
 void UiDrawList::Build(const Scene& scene) {
+    // Room for a HUD with every panel open, taken at the first build, as the graphics' list.
+    constexpr std::size_t kQuadsRoom = 1024;
+    if (_quads.capacity() < kQuadsRoom) _quads.reserve(kQuadsRoom);
     _quads.clear();
     UiSystem* ui = scene.FindSystem<UiSystem>();
     if (!ui) return;

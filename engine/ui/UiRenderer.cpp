@@ -6,6 +6,8 @@
 #include "engine/render/Camera2D.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteBatch.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/UiSystem.h"
 
 namespace quibo::ui {
 
@@ -14,6 +16,9 @@ UiRenderer::UiRenderer() { _invertedMask.SetFloat(Material::InvertID(), 1.0f); }
 UiRenderer::~UiRenderer() = default;
 
 void UiRenderer::Draw(RenderDevice& device, const Scene& scene) {
+    // The first drawn frame of a scene readies what its hidden panels show: only a scene that
+    // is drawn pays for it.
+    if (UiSystem* ui = scene.FindSystem<UiSystem>(); ui && device.IsOpen()) ui->PrepareForShowing(&device);
     _list.Build(scene);
     DrawList(device, _list);
 }

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/assets/EventList.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Canvas.h"
+#include "engine/platform/Localization.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LocalizedText.h"
+#include "engine/ui/Text.h"
 
 namespace quibo::ui {
 
@@ -42,6 +48,34 @@ void UiSystem::CollectGraphics(std::vector<Graphic*>& out) {
         for (size_t j = i; j > 0 && _sorted[j - 1]->sortingOrder > _sorted[j]->sortingOrder; --j)
             std::swap(_sorted[j - 1], _sorted[j]);
     for (Canvas* canvas : _sorted) Walk(canvas->GetObject(), out);
+}
+
+void UiSystem::PrepareForShowing(RenderDevice* device) {
+    if (_prepared) return;
+    _prepared = true;
+    EventList::Prepare();  // the buttons' first click
+    for (Canvas* canvas : _canvases) Prepare(canvas->GetObject(), device);
+}
+
+void UiSystem::Prepare(Object& object, RenderDevice* device) {
+    if (object.IsDestroyPending()) return;
+    // A hidden localized text still holds its key: it is translated when it is first shown,
+    // and laid out again then. Translated now, the showing finds its layout made.
+    if (!object.ActiveInHierarchy())
+        if (auto* localized = object.GetComponent<LocalizedText>(); localized && localized->GetText() &&
+                                                                   Localization::IsKey(localized->GetText()->text))
+            Localization::Refresh(*localized);
+    for (const auto& c : object.Components()) {
+        const Texture* texture = nullptr;
+        if (auto* text = dynamic_cast<Text*>(c.get())) {
+            if (const Canvas* canvas = text->GetCanvas())
+                texture = text->Prepare(1.0f / canvas->ScaleFactor(), Text::WrapWidth(text->ScreenRect()));
+        } else if (auto* image = dynamic_cast<Image*>(c.get())) {
+            if (const Asset<Sprite>& sprite = image->ActiveSprite()) texture = sprite->texture;
+        }
+        if (texture && device) texture->GetHandle(*device);
+    }
+    for (Transform* child : object.GetTransform().Children()) Prepare(child->GetObject(), device);
 }
 
 Graphic* UiSystem::Raycast(Vec2 screenPoint) {
