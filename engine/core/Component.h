@@ -33,6 +33,16 @@ enum ContactHook : uint8_t {
     kAllContactHooks = 63,
 };
 
+/// The per-frame hooks, one bit each: which of them a component type overrides. The scene
+/// walks only the components that have a phase's hook, so the many that have none (drawables,
+/// colliders, markers) cost nothing in the loop.
+enum PhaseHook : uint8_t {
+    kHookFixedUpdate = 1,
+    kHookUpdate = 2,
+    kHookLateUpdate = 4,
+    kAllPhaseHooks = 7,
+};
+
 class Component : public Lifetime {
 public:
     Component() = default;
@@ -53,6 +63,8 @@ public:
     const std::string& TypeName() const;
     /// The contact hooks (ContactHook bits) this component's type overrides.
     uint8_t ContactHooks() const { return _contactHooks; }
+    /// The per-frame hooks (PhaseHook bits) this component's type overrides.
+    uint8_t PhaseHooks() const { return _phaseHooks; }
 
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInParent(bool includeInactive = false) const;
@@ -89,6 +101,7 @@ private:
     Object* _object = nullptr;
     const ComponentType* _type = nullptr;
     uint8_t _contactHooks = kAllContactHooks;  // from the registered type; all when unknown
+    uint8_t _phaseHooks = kAllPhaseHooks;      // likewise
     uint64_t _sequence = 0;  // creation order, ties in execution order
     int _executionOrder = 0;
     bool _enabled = true;
@@ -120,6 +133,16 @@ constexpr uint8_t ContactHooksOf() {
         hooks |= kHookCollisionStay;
     if constexpr (!requires { { &T::OnCollisionExit2D } -> std::same_as<void (Component::*)(const Collision2D&)>; })
         hooks |= kHookCollisionExit;
+    return hooks;
+}
+
+/// The per-frame hooks T overrides, judged as ContactHooksOf judges the contact hooks.
+template <class T>
+constexpr uint8_t PhaseHooksOf() {
+    uint8_t hooks = 0;
+    if constexpr (!requires { { &T::FixedUpdate } -> std::same_as<void (Component::*)()>; }) hooks |= kHookFixedUpdate;
+    if constexpr (!requires { { &T::Update } -> std::same_as<void (Component::*)()>; }) hooks |= kHookUpdate;
+    if constexpr (!requires { { &T::LateUpdate } -> std::same_as<void (Component::*)()>; }) hooks |= kHookLateUpdate;
     return hooks;
 }
 

@@ -50,6 +50,8 @@ struct ComponentType {
     bool madeByCodeOnly = false;
     /// The contact hooks (ContactHook bits) the type overrides; all of them unless registered.
     uint8_t contactHooks = 63;
+    /// The per-frame hooks (PhaseHook bits) the type overrides; all of them unless registered.
+    uint8_t phaseHooks = 7;
 
     const FieldInfo* FindField(std::string_view n) const {
         for (const auto& f : fields)

@@ -22,7 +22,9 @@ Component* Object::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_object = this;
     if (!c->_type) c->_type = TypeRegistry::Find(typeid(*c));
-    c->_contactHooks = c->_type && c->_type->type == std::type_index(typeid(*c)) ? c->_type->contactHooks : static_cast<uint8_t>(kAllContactHooks);
+    const bool typeKnown = c->_type && c->_type->type == std::type_index(typeid(*c));
+    c->_contactHooks = typeKnown ? c->_type->contactHooks : static_cast<uint8_t>(kAllContactHooks);
+    c->_phaseHooks = typeKnown ? c->_type->phaseHooks : static_cast<uint8_t>(kAllPhaseHooks);
     if ((_contactHooks | c->_contactHooks) != _contactHooks) {
         _contactHooks |= c->_contactHooks;
         NoteContactHearingChanged();

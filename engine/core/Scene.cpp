@@ -18,6 +18,7 @@ Scene::Scene(std::string name) : _name(std::move(name)), _routines(_time) {
     _components.reserve(256);
     _pending.reserve(64);
     _startQueue.reserve(64);
+    for (auto& list : _phaseLists) list.reserve(256);
 }
 
 Scene::~Scene() {
@@ -150,6 +151,7 @@ void Scene::MergePending() {
         _components.insert(std::upper_bound(_components.begin(), _components.end(), c, less), c);
     }
     _pending.clear();
+    ++_componentsVersion;
 }
 
 void Scene::FlushStarts() {
@@ -180,12 +182,38 @@ void Scene::FlushStarts() {
     for (Component* c : _startQueue) c->_inStartQueue = true;
 }
 
-template <class F>
-void Scene::ForEachRunnable(F&& fn) {
-    const size_t n = _components.size();
-    for (size_t i = 0; i < n; ++i) {
+void Scene::RefreshPhaseLists() {
+    for (auto& list : _phaseLists) list.clear();
+    for (size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i];
-        if (c->_started && !c->_destroyPending && c->_enabledCalled) fn(*c);
+        if (c->_phaseHooks & kHookFixedUpdate) _phaseLists[0].push_back({c, i});
+        if (c->_phaseHooks & kHookUpdate) _phaseLists[1].push_back({c, i});
+        if (c->_phaseHooks & kHookLateUpdate) _phaseLists[2].push_back({c, i});
+    }
+    _phaseListsVersion = _componentsVersion;
+}
+
+// Whether a component runs is decided as it is reached, so a hook that enables, disables or
+// destroys a later one is seen at once. Components without the phase's hook are left out: for
+// them the call does nothing.
+template <class F>
+void Scene::ForEachRunnable(int phase, F&& fn) {
+    if (_phaseListsVersion != _componentsVersion) RefreshPhaseLists();
+    const std::vector<PhaseEntry>& list = _phaseLists[phase];
+    const size_t n = _components.size();
+    const uint64_t version = _componentsVersion;
+    for (size_t k = 0; k < list.size(); ++k) {
+        Component* c = list[k].component;
+        if (!(c->_started && !c->_destroyPending && c->_enabledCalled)) continue;
+        fn(*c);
+        if (_componentsVersion == version) continue;
+        // A hook flushed the start queue and the order moved under the walk: go on through
+        // the whole list from the same place, as far as it reached when the phase began.
+        for (size_t i = list[k].index + 1; i < n && i < _components.size(); ++i) {
+            Component* d = _components[i];
+            if (d->_started && !d->_destroyPending && d->_enabledCalled) fn(*d);
+        }
+        return;
     }
 }
 
@@ -217,7 +245,7 @@ void Scene::Frame(float deltaTime, float realDeltaTime) {
         _time.fixedTime += step;
         _time.time = _time.fixedTime;
         FlushStarts();
-        ForEachRunnable([](Component& c) { c.FixedUpdate(); });
+        ForEachRunnable(0, [](Component& c) { c.FixedUpdate(); });
         _time.physicsStepCount++;
         // Index loops: a hook may create a system (a renderer first used in a contact hook).
         for (size_t i = 0; i < _systems.size(); ++i) _systems[i].second->FixedStep(_time.fixedDeltaTime);
@@ -230,10 +258,10 @@ void Scene::Frame(float deltaTime, float realDeltaTime) {
     _time.deltaTime = deltaTime;
 
     FlushStarts();
-    ForEachRunnable([](Component& c) { c.Update(); });
+    ForEachRunnable(1, [](Component& c) { c.Update(); });
     _routines.ResumeFrameWaits();
     MergePending();
-    ForEachRunnable([](Component& c) { c.LateUpdate(); });
+    ForEachRunnable(2, [](Component& c) { c.LateUpdate(); });
     for (size_t i = 0; i < _systems.size(); ++i) _systems[i].second->Draw();
     for (size_t i = _systems.size(); i-- > 0;) _systems[i].second->AfterDraw();
 
@@ -297,6 +325,7 @@ void Scene::EndComponent(Component& c) {
 // Before the component itself is freed: the loop's lists hold raw pointers.
 template <class Pred>
 void Scene::ForgetComponents(Pred dead) {
+    ++_componentsVersion;
     _components.erase(std::remove_if(_components.begin(), _components.end(), dead), _components.end());
     _pending.erase(std::remove_if(_pending.begin(), _pending.end(), dead), _pending.end());
     _startQueue.erase(std::remove_if(_startQueue.begin(), _startQueue.end(), dead), _startQueue.end());

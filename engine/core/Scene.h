@@ -97,7 +97,8 @@ private:
     void EndComponent(Component& component);
     template <class Pred> void ForgetComponents(Pred dead);
     void MergePending();
-    template <class F> void ForEachRunnable(F&& fn);
+    template <class F> void ForEachRunnable(int phase, F&& fn);
+    void RefreshPhaseLists();
 
     std::string _name;
     std::string _filePath;
@@ -108,6 +109,15 @@ private:
     std::vector<Object*> _roots;
     std::vector<Component*> _components;  // sorted by (execution order, creation)
     std::vector<Component*> _pending;     // registered since the last merge
+    // Per phase (FixedUpdate, Update, LateUpdate): the components whose type has that hook,
+    // in _components' order, each with its place there. Rebuilt when _components changes.
+    struct PhaseEntry {
+        Component* component;
+        size_t index;
+    };
+    std::vector<PhaseEntry> _phaseLists[3];
+    uint64_t _componentsVersion = 0;
+    uint64_t _phaseListsVersion = 0;
     std::vector<Component*> _startQueue;
     std::vector<Object*> _destroyObjects;
     std::vector<Component*> _destroyComponents;

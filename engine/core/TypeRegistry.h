@@ -140,6 +140,7 @@ public:
         type->name = name;
         type->type = std::type_index(typeid(T));
         type->contactHooks = ContactHooksOf<T>();
+        type->phaseHooks = PhaseHooksOf<T>();
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             type->create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
