@@ -202,6 +202,79 @@ TEST_F(LoopTest, ComponentsThatWaitedStartOnceTheyCan) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"e.Start"}));
 }
 
+// The phases skip components whose type has no hook for them, but what runs is still decided
+// as each is reached: an earlier one's Update that disables or enables a later one is seen in
+// that same phase, and a hook a subclass adds to a registered hookless type is still called.
+class Quiet : public Component {
+public:
+    std::string label = "quiet";
+    void Start() override { g_calls.push_back(label + ".Start"); }
+};
+class LoudQuiet : public Quiet {  // not registered: its hooks must not be judged by Quiet's
+public:
+    void Update() override { g_calls.push_back(label + ".Update"); }
+};
+class Toggler : public Probe {
+public:
+    Component* disable = nullptr;
+    Component* enable = nullptr;
+    void Update() override {
+        Probe::Update();
+        if (disable) disable->SetEnabled(false);
+        if (enable) enable->SetEnabled(true);
+        disable = enable = nullptr;
+    }
+};
+
+class Spawner : public Probe {
+public:
+    bool spawn = false;
+    void Update() override {
+        Probe::Update();
+        if (!spawn) return;
+        spawn = false;
+        GetObject().AddComponent<Probe>()->label = "n";
+        GetScene().FlushStarts();
+    }
+};
+
+TEST_F(LoopTest, PhasesWalkOnlyHookedComponentsAndSeeChangesAtOnce) {
+    TypeRegistry::Register<Quiet>("Quiet");
+    TypeRegistry::Register<Toggler>("Toggler");
+    TypeRegistry::Register<Spawner>("Spawner");
+    Scene scene;
+    Object& o = scene.CreateObject("O");
+    Toggler* t = o.AddComponent<Toggler>();
+    t->label = "t";
+    o.AddComponent<Quiet>()->label = "q";
+    Probe* doomedToSleep = o.AddComponent<Probe>();
+    doomedToSleep->label = "s";
+    o.AddComponent<LoudQuiet>()->label = "lq";
+    Probe* woken = o.AddComponent<Probe>();
+    woken->label = "w";
+    scene.Frame(0.0f, 0.0f);  // everything starts; no physics step at a zero delta
+    woken->SetEnabled(false);
+    Take();
+
+    t->disable = doomedToSleep;
+    t->enable = woken;
+    scene.Frame(0.0f, 0.0f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"t.Update", "s.OnDisable", "w.OnEnable", "lq.Update", "w.Update", "t.LateUpdate",
+                                                "w.LateUpdate"}));
+
+
+    // One added during an Update and started by a flush inside it updates from the next
+    // phase on; the rest of the phase runs as it would have.
+    Spawner* sp = scene.CreateObject("P").AddComponent<Spawner>();
+    sp->label = "sp";
+    scene.Frame(0.0f, 0.0f);
+    Take();
+    sp->spawn = true;
+    scene.Frame(0.0f, 0.0f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"t.Update", "lq.Update", "w.Update", "sp.Update", "probe.Awake", "probe.OnEnable", "n.Start",
+                                                "t.LateUpdate", "w.LateUpdate", "sp.LateUpdate", "n.LateUpdate"}));
+}
+
 TEST_F(LoopTest, DestructionIsDeferredToTheEndOfTheFrame) {
     Scene scene;
     Object& o = scene.CreateObject("Doomed");
