@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/DrawnView.h"
+#include "tests/support/DrawnView.h"
 #include "bench/SceneCost.h"
 #include "engine/audio/AudioEngine.h"
 #include "game/GameTypes.h"
@@ -38,7 +38,7 @@ struct Place {
 constexpr Place kPlaces[] = {{"canopy", 10, 1}, {"root_tunnel", 40, -8}, {"mossy_steps", 60, -4.5f}, {"ember_hollow", 80, -2.9f},
                              {"gallery", 125, -7}, {"wing_lake", 154, -4.5f}, {"legs_gate", 200, -7}, {"sky_climb", 215, -7}};
 
-using View = bench::DrawnView;
+using View = test::DrawnView;
 
 struct Steady {
     double frameSeconds = 0;

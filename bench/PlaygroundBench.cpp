@@ -41,7 +41,7 @@
 #include "game/hud/ItemGrid.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PlaygroundSession.h"
-#include "bench/DrawnView.h"
+#include "tests/support/DrawnView.h"
 #include "bench/SceneCost.h"
 
 namespace quibo {
@@ -114,7 +114,7 @@ constexpr const char* kStageNames[] = {"first_open", "fit_and_close", "walk", "r
 struct BagRoad {
     TemporaryDataDir data{"quibo-bench-bag"};
     PlaygroundSession s;
-    bench::DrawnView view;
+    test::DrawnView view;
     Bag* bag = nullptr;
     Stage at = Stage::FirstOpen;
     long game[static_cast<int>(Stage::Count)] = {};

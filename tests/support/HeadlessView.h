@@ -11,60 +11,35 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UiRenderer.h"
-#include "tests/support/AllocationCounter.h"
+#include "tests/support/DrawnView.h"
 
 namespace quibo::testing {
 
 class HeadlessView {
 public:
-    HeadlessView() {
-        RenderDeviceSettings settings;
-        settings.width = Screen::Width();
-        settings.height = Screen::Height();
-        settings.hidden = true;
-        settings.vsync = false;
-        settings.highDpi = false;
-        settings.keepLastFrame = true;
-        _open = _device.Open(settings);
-        EXPECT_TRUE(_open) << "headless drawing target";
-        RenderSystem::SetDevice(&_device);
-        RenderSystem::SetOverlay([this](Scene& scene, RenderDevice& device) {
-            _ui.Draw(device, scene);
-            _present.Inside([&] { device.EndFrame(); });  // keeps the frame for the probes
-        });
-    }
-    ~HeadlessView() {
-        RenderSystem::SetOverlay(nullptr);
-        RenderSystem::SetDevice(nullptr);
-    }
-    HeadlessView(const HeadlessView&) = delete;
-    HeadlessView& operator=(const HeadlessView&) = delete;
+    HeadlessView() : _view(/*keepLastFrame=*/true) { EXPECT_TRUE(_view.open) << "headless drawing target"; }
 
-    bool IsOpen() const { return _open; }
+    bool IsOpen() const { return _view.open; }
     /// Pixel of the last frame at a screen point (pixels, origin bottom-left, as the pointer).
     Color32 At(Vec2 screen) const {
-        const int x = std::clamp(static_cast<int>(screen.x), 0, _device.PixelWidth() - 1);
-        const int y = std::clamp(static_cast<int>(screen.y), 0, _device.PixelHeight() - 1);
-        return _device.LastFrame().At(x, _device.PixelHeight() - 1 - y);
+        const int x = std::clamp(static_cast<int>(screen.x), 0, Device().PixelWidth() - 1);
+        const int y = std::clamp(static_cast<int>(screen.y), 0, Device().PixelHeight() - 1);
+        return Device().LastFrame().At(x, Device().PixelHeight() - 1 - y);
     }
     Color32 AtWorld(Vec2 world) const { return At(Camera::Main()->View().WorldToScreen(world)); }
-    int Width() const { return _device.PixelWidth(); }
-    int Height() const { return _device.PixelHeight(); }
+    int Width() const { return Device().PixelWidth(); }
+    int Height() const { return Device().PixelHeight(); }
     /// Heap allocations made inside the presents so far: the GL driver's, where SDL hands it
     /// the frame's draws (and the kept frame's first copy), not the game's.
-    long PresentAllocations() const { return _present.Count(); }
+    long PresentAllocations() const { return _view.driver.Count(); }
     /// Those of them through operator new.
-    long PresentNewAllocations() const { return _present.NewCount(); }
+    long PresentNewAllocations() const { return _view.driver.NewCount(); }
     /// Writes the last frame (to look at a failure).
-    void Save(const std::string& path) const { _device.SaveScreenshotPNG(path); }
+    void Save(const std::string& path) const { Device().SaveScreenshotPNG(path); }
 
 private:
-    RenderDevice _device;
-    ui::UiRenderer _ui;
-    test::AllocationsInside _present;
-    bool _open = false;
+    const RenderDevice& Device() const { return _view.device; }
+    test::DrawnView _view;
 };
 
 inline std::string Str(Color32 c) {

@@ -1,6 +1,6 @@
 #pragma once
 // Draws every scene frame into a hidden window the size of Screen, world then HUD, and
-// presents it, as the game does. The present hands the frame's queued draws to the GL driver,
+// presents it, as the game does (keeping each frame when asked, for pixel probes). The present hands the frame's queued draws to the GL driver,
 // which allocates there on its own account (llvmpipe: its per-draw vertex buffers and bins):
 // those are counted apart, so a frame's figure can be held to the game's own.
 #include "engine/platform/Screen.h"
@@ -9,20 +9,21 @@
 #include "engine/ui/UiRenderer.h"
 #include "tests/support/AllocationCounter.h"
 
-namespace quibo::bench {
+namespace quibo::test {
 
 struct DrawnView {
     RenderDevice device;
     ui::UiRenderer ui;
-    test::AllocationsInside driver;
+    AllocationsInside driver;
     bool open = false;
-    DrawnView() {
+    explicit DrawnView(bool keepLastFrame = false) {
         RenderDeviceSettings settings;
         settings.width = Screen::Width();
         settings.height = Screen::Height();
         settings.hidden = true;
         settings.vsync = false;
         settings.highDpi = false;
+        settings.keepLastFrame = keepLastFrame;
         open = device.Open(settings);
         RenderSystem::SetDevice(&device);
         RenderSystem::SetOverlay([this](Scene& scene, RenderDevice& d) {
@@ -38,4 +39,4 @@ struct DrawnView {
     DrawnView& operator=(const DrawnView&) = delete;
 };
 
-}  // namespace quibo::bench
+}  // namespace quibo::test
